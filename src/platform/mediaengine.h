@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// What the media player needs of a playback engine. Two engines implement it:
+// libmpv for the real program and a scripted fake for the tests. The player
+// (TMediaPlayer) turns the engine's status into the three media states.
+struct MediaInfo {
+    qint64 durationMs = 0;   // whole milliseconds
+    QSizeF videoSize;        // (0, 0) without video
+};
+
+// Drawing of the engine's video frames into an OpenGL framebuffer; the video
+// surface calls it with its own GL context current.
+class VideoRenderer {
+public:
+    using GetProcAddress = void *(*)(void *context, const char *name);
+    virtual ~VideoRenderer() = default;
+    virtual bool initGL(GetProcAddress getProcAddress, void *context) = 0;
+    virtual void renderGL(int framebuffer, int width, int height) = 0;
+    virtual void releaseGL() = 0;
+    // Set by the surface; the engine calls it from any thread when a new
+    // frame is due. It must only schedule a repaint.
+    std::function<void()> frameReady;
+};
+
+class MediaEngine {
+public:
+    enum class Status {
+        Idle,     // nothing loaded
+        Loaded,   // loaded, paused at its beginning, not started yet
+        Playing,  // started and running
+        Paused,   // started, then paused; still loaded at its position
+        Ended,    // played to its end; still loaded there
+        Failed,   // loaded but playback broke down
+    };
+
+    virtual ~MediaEngine() = default;
+
+    // Opens the file synchronously, paused at its beginning. Returns false
+    // (and leaves nothing loaded) when the file cannot be played.
+    virtual bool load(const QString &path, MediaInfo *info) = 0;
+    virtual void unload() = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void seek(qint64 ms) = 0;
+    virtual qint64 position() const = 0;
+    virtual void setVolume(double volume) = 0;   // 0 silent .. 1 full
+    virtual Status status() const = 0;
+
+    // The engine's video output, or nullptr when it draws nothing.
+    virtual VideoRenderer *renderer() { return nullptr; }
+};
+
+using MediaEngineFactory = std::function<std::unique_ptr<MediaEngine>()>;
+
+// The factory that new media players use. By default it makes the libmpv
+// engine; tests put a fake in its place before creating any window.
+MediaEngineFactory &defaultMediaEngineFactory();
+std::unique_ptr<MediaEngine> createMpvEngine();
