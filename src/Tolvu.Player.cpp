@@ -1,7 +1,45 @@
-#include <QApplication>
+// The program block: creates the three windows, shows the player window and
+// runs the event loop until the player window is closed.
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "platform/Dialogs.h"
+#include "platform/TApplication.h"
+
+#include <QFile>
+#include <QIcon>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    TApplication app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/tolvu-player.svg")));
+    QFile style(QStringLiteral(":/tolvu.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    TApplication::SetStartingUp(true);
+    try {
+        Form1 = new TForm1;
+        Form2 = new TForm2;
+        Form3 = new TForm3;
+        QObject::connect(Form1, &TForm::Closed, &app, &QCoreApplication::quit);
+
+        Form1->show();   // placed, then its show handler runs
+        if (std::exception_ptr error = TApplication::TakeStartupError())
+            std::rethrow_exception(error);
+        Form1->activateWindow();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "tolvu-player: %s\n", error.what());
+        Dialogs().ShowError(QString::fromUtf8(error.what()));
+        return 1;
+    }
+    TApplication::SetStartingUp(false);
+
+    const int status = app.exec();
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    return status;
 }

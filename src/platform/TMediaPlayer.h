@@ -10,7 +10,7 @@
 // The media object that a player holds: the file's duration and video size.
 struct TMedia {
     qint64 Duration = 0;   // milliseconds
-    QSizeF VideoSize;      // (0, 0) without video
+    QSizeF VideoSize{0, 0};  // (0, 0) without video
 };
 
 enum class TMediaState { Unavailable, Playing, Stopped };
@@ -44,6 +44,7 @@ public:
 
     // The engine, created on the first load (or for the video surface).
     MediaEngine *engine();
+    bool hasEngine() const { return engine_ != nullptr; }
 
 signals:
     // The engine has been created; the video surface attaches to it.

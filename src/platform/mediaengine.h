@@ -11,7 +11,7 @@
 // (TMediaPlayer) turns the engine's status into the three media states.
 struct MediaInfo {
     qint64 durationMs = 0;   // whole milliseconds
-    QSizeF videoSize;        // (0, 0) without video
+    QSizeF videoSize{0, 0};  // (0, 0) without video
 };
 
 // Drawing of the engine's video frames into an OpenGL framebuffer; the video
@@ -26,6 +26,14 @@ public:
     // Set by the surface; the engine calls it from any thread when a new
     // frame is due. It must only schedule a repaint.
     std::function<void()> frameReady;
+    // Set by the surface; the engine calls it on the GUI thread when a due
+    // frame must be drawn at once because it holds the GUI thread (while a
+    // file opens). The surface makes its context current and calls renderGL().
+    std::function<void()> drawNow;
+    // Set by the surface; the engine calls it on the GUI thread before it goes
+    // away while initGL() holds: the surface makes its context current, calls
+    // releaseGL() and forgets the renderer.
+    std::function<void()> releaseNow;
 };
 
 class MediaEngine {

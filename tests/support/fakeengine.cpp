@@ -60,7 +60,8 @@ void FakeEngine::unload()
 void FakeEngine::play()
 {
     calls << QStringLiteral("play");
-    if (status_ != Status::Idle && status_ != Status::Failed)
+    // A file at its end stays there until a seek takes it back.
+    if (status_ != Status::Idle && status_ != Status::Failed && status_ != Status::Ended)
         status_ = Status::Playing;
 }
 
@@ -74,10 +75,12 @@ void FakeEngine::pause()
 void FakeEngine::seek(qint64 ms)
 {
     calls << QStringLiteral("seek %1").arg(ms);
-    if (status_ == Status::Idle)
+    if (status_ == Status::Idle || status_ == Status::Failed)
         return;
     position_ = qBound<qint64>(0, ms, info_.durationMs);
-    if (status_ == Status::Ended && position_ < info_.durationMs)
+    if (info_.durationMs > 0 && position_ == info_.durationMs)
+        status_ = Status::Ended;
+    else if (status_ == Status::Ended)
         status_ = Status::Paused;
 }
 

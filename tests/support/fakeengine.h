@@ -28,7 +28,7 @@ public:
     double volume() const { return volume_; }
     QStringList calls;              // "load <path>", "play", "pause", "seek <ms>", "unload", "volume <v>"
 
-    static void addMedia(const QString &path, qint64 durationMs, QSizeF videoSize = {});
+    static void addMedia(const QString &path, qint64 durationMs, QSizeF videoSize = QSizeF(0, 0));
     static void clearMedia();
     // The engine most recently created (the player window's one in form tests).
     static FakeEngine *instance();

@@ -1,0 +1,73 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "Unit3.h"
+#include "platform/KeyRouting.h"
+
+#include <QMouseEvent>
+
+TForm1 *Form1 = nullptr;
+
+TForm1::TForm1(QWidget *parent) : TForm(parent)
+{
+    setupUi(this);
+    SetBorderStyle(TFormBorderStyle::SizeToolWin);
+    SetPosition(TFormPosition::DesktopCenter);
+
+    MediaPlayer1 = new TMediaPlayer(this);
+    MediaPlayerControl1->setMediaPlayer(MediaPlayer1);
+    OpenDialog1 = new TOpenDialog(this);
+    Timer1 = new TTimer(100, true, this);
+    Timer2 = new TTimer(1000, true, this);
+    hide = new TTimer(5000, false, this);
+
+    connect(bOpen, &QPushButton::clicked, this, [this] { bOpenClick(bOpen); });
+    connect(bPause, &QPushButton::clicked, this, [this] { bPauseClick(bPause); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+    connect(bList, &QPushButton::clicked, this, [this] { bListClick(bList); });
+    connect(bPrevious, &QPushButton::clicked, this, [this] { bPreviousClick(bPrevious); });
+    connect(bNext, &QPushButton::clicked, this, [this] { bNextClick(bNext); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(Show, &QPushButton::clicked, this, [this] { ShowClick(Show); });
+    connect(bInfo, &QPushButton::clicked, this, [this] { bInfoClick(bInfo); });
+    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(bExit); });
+
+    connect(Timer1, &TTimer::OnTimer, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer2, &TTimer::OnTimer, this, [this] { Timer2Timer(Timer2); });
+    connect(hide, &TTimer::OnTimer, this, [this] { hideTimer(hide); });
+    connect(TrackBar, &TTrackBar::OnChange, this, [this] { TrackBarChange(TrackBar); });
+    connect(VolumeBar, &TTrackBar::OnChange, this, [this] { VolumeBarChange(VolumeBar); });
+
+    ToolBar1->installEventFilter(this);
+    KeyRouting::install(this, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+        FormKeyDown(this, Key, KeyChar, Shift);
+    });
+    KeyRouting::setKeyDown(VolumeBar, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+        VolumeBarKeyDown(VolumeBar, Key, KeyChar, Shift);
+    });
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick)
+        ToolBar1DblClick(ToolBar1);
+    return TForm::eventFilter(watched, event);
+}
+
+void TForm1::bListClick(QObject *)
+{
+    if (Form2->isVisible())
+        Form2->Close();
+    else
+        Form2->setVisible(true);
+}
+
+void TForm1::bInfoClick(QObject *)
+{
+    Form3->Show();
+}
+
+void TForm1::bExitClick(QObject *)
+{
+    Close();
+}

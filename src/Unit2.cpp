@@ -1,0 +1,126 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+#include "platform/HomeDir.h"
+#include "platform/KeyRouting.h"
+
+TForm2 *Form2 = nullptr;
+
+TForm2::TForm2(QWidget *parent) : TForm(parent)
+{
+    setupUi(this);
+    SetBorderStyle(TFormBorderStyle::Single);
+    SetNoBorderIcons();
+    SetPosition(TFormPosition::DesktopCenter);
+
+    SearchBox1 = ListBox1->SearchBox();
+    QFont searchFont = SearchBox1->font();
+    searchFont.setPointSize(14);
+    SearchBox1->setFont(searchFont);
+    SearchBox1->setText(QStringLiteral("Поиск ..."));
+    SearchBox1->SetPrompt(QStringLiteral("Поиск ..."));
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->MultiSelect = true;
+
+    connect(ListBox1, &TListBox::OnDblClick, this, [this] { ListBox1DblClick(ListBox1); });
+    connect(bApp, &QPushButton::clicked, this, [this] { bAppClick(bApp); });
+    connect(bDel, &QPushButton::clicked, this, [this] { bDelClick(bDel); });
+    connect(bErase, &QPushButton::clicked, this, [this] { bEraseClick(bErase); });
+    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(bExit); });
+    connect(SearchBox1, &TSearchBox::OnClick, this, [this] { SearchBox1Click(SearchBox1); });
+    KeyRouting::install(this, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+        FormKeyDown(this, Key, KeyChar, Shift);
+    });
+    KeyRouting::setKeyDown(SearchBox1, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+        SearchBox1KeyDown(SearchBox1, Key, KeyChar, Shift);
+    });
+}
+
+// Plays the selected entry from its beginning, or tells that its file is
+// missing.
+void TForm2::ListBox1DblClick(QObject *)
+{
+    const int index = ListBox1->ItemIndex();
+    iiCheck->setText(index >= 0 ? QString::number(index) : QStringLiteral("iiCheck"));
+    if (ListBox1->Count() == 0 || index < 0)
+        return;
+    const QString entry = ListBox1->Item(index);
+    if (!FileExists(entry)) {
+        TForm1::ShowMissingFile(entry);
+        return;
+    }
+    Form1->PlayEntry(index);
+}
+
+void TForm2::bAppClick(QObject *)
+{
+    OpenDialog1->Filter = MediaFilter;
+    if (!OpenDialog1->Execute())
+        return;
+    ListBox1->BeginUpdate();
+    const QStringList files = OpenDialog1->Files;
+    for (const QString &file : files)
+        ListBox1->Add(file);
+    ListBox1->EndUpdate();
+}
+
+void TForm2::bDelClick(QObject *)
+{
+    Dialogs().MessageDialog(QStringLiteral("Удалить ?"), [this](int result) { DeleteConfirmed(result); });
+}
+
+// The entry and the count are read when the answer arrives: a track that
+// ended meanwhile may have moved the selection.
+void TForm2::DeleteConfirmed(int result)
+{
+    if (result != mrYes)
+        return;
+    iiCheck->setText(QString::number(ListBox1->Count() - 2));
+    ListBox1->Delete(ListBox1->ItemIndex());
+}
+
+void TForm2::bEraseClick(QObject *)
+{
+    if (ListBox1->Count() == 0)
+        return;
+    Dialogs().MessageDialog(QStringLiteral("Очистить список?"), [this](int result) { EraseConfirmed(result); });
+}
+
+void TForm2::EraseConfirmed(int result)
+{
+    if (result == mrYes)
+        ListBox1->Clear();
+}
+
+void TForm2::bExitClick(QObject *)
+{
+    setVisible(false);
+}
+
+void TForm2::FormClose(QObject *)
+{
+}
+
+void TForm2::FormKeyDown(QObject *, quint16 &Key, QChar &, Qt::KeyboardModifiers)
+{
+    if (Key == vk::Escape) {
+        ListBox1->SetDragMode(dmManual);
+        ListBox1->RealignContent();
+        if (Form1->fScreen->isChecked())
+            Close();
+    }
+    if (Key == vk::F12)
+        Form1->bListClick(Form1->bList);
+}
+
+void TForm2::SearchBox1Click(QObject *)
+{
+    if (SearchBox1->text() == QLatin1String("Поиск ..."))
+        SearchBox1->setText(QString());
+}
+
+void TForm2::SearchBox1KeyDown(QObject *, quint16 &Key, QChar &, Qt::KeyboardModifiers)
+{
+    if (Key == vk::Escape)
+        SearchBox1->setText(QString());
+}

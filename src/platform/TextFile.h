@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The encodings of the player's own text files, told apart by their
+// byte-order mark; a file without a mark is UTF-8.
+enum class TextEncoding { Utf8, Utf16LE, Utf16BE };
+
+// Decodes a whole file's bytes, removing the byte-order mark, and reports the
+// encoding found. Malformed sequences become U+FFFD; nothing fails.
+QString DecodeText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
+
+// The text in the given encoding, preceded by that encoding's byte-order mark.
+QByteArray EncodeText(QStringView text, TextEncoding encoding);
+
+// Reads a whole file. A missing file (or a dangling link) reads as empty and
+// succeeds; a file that exists but cannot be read gives false and the reason.
+bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error);
+
+// Replaces a file as a whole: the bytes go to a temporary file in the same
+// folder, which is then renamed over the old one, so a failure leaves the old
+// file untouched. A symbolic link is written through to its target.
+bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error);
+
+// Calls f(QStringView line) for every line of text; lines end at CR, LF or
+// CR LF, and a break at the very end starts no further line.
+template <typename F>
+void ForEachLine(QStringView text, F &&f)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        f(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        f(text.sliced(start));
+}

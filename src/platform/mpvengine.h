@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/mediaengine.h"
+
+#include <QString>
+
+// Settings of the libmpv engine that the program leaves at their defaults and
+// the tests choose.
+struct MpvEngineOptions {
+    // libmpv's audio output; empty for the system's device, which falls back
+    // to silent output when there is none.
+    QString audioOutput;
+};
+
+// The libmpv engine. Throws std::runtime_error when libmpv cannot be started.
+// createMpvEngine() without arguments uses the default options.
+std::unique_ptr<MediaEngine> createMpvEngine(const MpvEngineOptions &options);
