@@ -22,10 +22,18 @@ QString settingsPath()
     return HomeDir() + QStringLiteral("/tolvu.settings.ini");
 }
 
-[[noreturn]] void failStart(const QString &path, const QString &reason)
+// Start-up cannot go on without its files: the error ends the program with
+// the file and the reason.
+[[noreturn]] void failCreate(const QString &path, const QString &reason)
 {
     throw std::runtime_error(
-        (QStringLiteral("Не удалось открыть файл ") + path + QStringLiteral(": ") + reason).toStdString());
+        (QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") + reason).toStdString());
+}
+
+[[noreturn]] void failRead(const QString &path, const QString &reason)
+{
+    throw std::runtime_error(
+        (QStringLiteral("Не удалось прочитать файл ") + path + QStringLiteral(": ") + reason).toStdString());
 }
 
 // The integer a state label holds, or 0 while it holds its own name; values
@@ -47,7 +55,7 @@ void TForm1::FormShow(QObject *)
 
     const QString list = listPath();
     if (!FileExists(list) && !ListFile::save(list, Form2->ListBox1->Items(), listEncoding_, &error))
-        failStart(list, error);
+        failCreate(list, error);
 
     const QString settings = settingsPath();
     bool restore = false;
@@ -56,7 +64,7 @@ void TForm1::FormShow(QObject *)
         SetPosition(TFormPosition::Default);
         TIniFile ini(settings);
         if (!ini.ReadError().isEmpty())
-            failStart(settings, ini.ReadError());
+            failRead(settings, ini.ReadError());
         SetTop(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Top"), 248));
         SetLeft(ini.ReadInteger(QStringLiteral("Form"), QStringLiteral("Left"), 384));
         Form2->SetTop(ini.ReadInteger(QStringLiteral("List"), QStringLiteral("Top"), 242));
@@ -70,7 +78,7 @@ void TForm1::FormShow(QObject *)
     } else {
         SetPosition(TFormPosition::DesktopCenter);
         if (!WriteWholeFile(settings, QByteArray(), &error))
-            failStart(settings, error);
+            failCreate(settings, error);
         TIniFile ini(settings);
         ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Top"), 248);
         ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), 384);
@@ -81,13 +89,13 @@ void TForm1::FormShow(QObject *)
         ini.WriteFloat(QStringLiteral("List"), QStringLiteral("Volume"), VolumeBar->Value());
         ini.WriteInteger(QStringLiteral("List"), QStringLiteral("Pos"), 0);
         if (!ini.Save(&error))
-            failStart(settings, error);
+            failCreate(settings, error);
     }
 
     if (FileExists(list)) {
         const QStringList entries = ListFile::load(list, &listEncoding_, &error);
         if (!error.isEmpty())
-            failStart(list, error);
+            failRead(list, error);
         Form2->ListBox1->SetItems(entries);
     }
 
