@@ -21,5 +21,11 @@ deps:
 install: build
 	cmake --install $(BUILD)
 
+# The file readers' fuzz targets, a short run each (FUZZ_SECONDS per target).
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	TOLVU_FUZZ_DEPS=1 ./scripts/install-deps
+	./fuzz/run.sh $(FUZZ_SECONDS) $(CURDIR)/build-fuzz
+
 clean:
 	rm -rf $(BUILD)

@@ -90,7 +90,7 @@ private slots:
         QFETCH(TextEncoding, encoding);
         writeFile(path_, file);
         TextEncoding found = TextEncoding::Utf16BE;
-        QString error;
+        QString error = "left from before";
         QCOMPARE(ListFile::load(path_, &found, &error), entries);
         QCOMPARE(found, encoding);
         QVERIFY(error.isEmpty());

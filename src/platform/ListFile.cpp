@@ -12,16 +12,13 @@ QStringList decode(QByteArrayView data, TextEncoding *encoding)
 
 QByteArray encode(const QStringList &entries, TextEncoding encoding)
 {
-    qsizetype size = 0;
+    qsizetype length = 0;
     for (const QString &entry : entries)
-        size += entry.size() + 1;
-    QString text;
-    text.reserve(size);
-    for (const QString &entry : entries) {
-        text += entry;
-        text += u'\n';
-    }
-    return EncodeText(text, encoding);
+        length += entry.size() + 1;
+    TextEncoder encoder(encoding, length);
+    for (const QString &entry : entries)
+        encoder << entry << u"\n";
+    return encoder.take();
 }
 
 QStringList load(const QString &path, TextEncoding *encoding, QString *error)

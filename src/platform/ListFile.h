@@ -16,7 +16,8 @@ QStringList decode(QByteArrayView data, TextEncoding *encoding = nullptr);
 QByteArray encode(const QStringList &entries, TextEncoding encoding);
 
 // Reads the file; a missing file gives no entries, in UTF-8. When the file
-// exists but cannot be read, error receives the reason.
+// exists but cannot be read, error receives the reason; otherwise it is
+// left empty.
 QStringList load(const QString &path, TextEncoding *encoding, QString *error = nullptr);
 
 // Replaces the file as a whole; on failure the old file stays as it was and

@@ -2,6 +2,9 @@
 
 #include "platform/Dialogs.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <clocale>
 #include <exception>
 
@@ -18,6 +21,11 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("tolvu-player"));
     setApplicationDisplayName(QString());
     setQuitOnLastWindowClosed(false);
+
+    // The windows speak Russian, and so do Qt's own dialogs and messages.
+    auto *translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

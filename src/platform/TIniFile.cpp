@@ -323,22 +323,18 @@ QString TIniFile::decimalSeparator()
 
 QByteArray TIniFile::data() const
 {
-    QString text;
+    TextEncoder text(encoding_, text_.size());
     for (const Section &section : sections_) {
-        text += u'[';
-        text += section.name;
-        text += u"]\n";
+        text << u"[" << section.name << u"]\n";
         for (const Line &line : section.lines) {
-            text += line.key;
-            if (line.hasValue) {
-                text += u'=';
-                text += line.value;
-            }
-            text += u'\n';
+            text << line.key;
+            if (line.hasValue)
+                text << u"=" << line.value;
+            text << u"\n";
         }
-        text += u'\n';
+        text << u"\n";
     }
-    return EncodeText(text, encoding_);
+    return text.take();
 }
 
 bool TIniFile::Save(QString *error)

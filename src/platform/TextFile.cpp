@@ -6,7 +6,10 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -22,18 +25,6 @@ QString decodeUtf16(QByteArrayView bytes, bool littleEndian)
     if (bytes.size() % 2)
         text[units] = QChar::ReplacementCharacter;
     return text;
-}
-
-QByteArray encodeUtf16(QStringView text, bool littleEndian)
-{
-    QByteArray bytes(2 + text.size() * 2, Qt::Uninitialized);
-    bytes[0] = char(littleEndian ? 0xFF : 0xFE);
-    bytes[1] = char(littleEndian ? 0xFE : 0xFF);
-    if (littleEndian)
-        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + 2);
-    else
-        qToBigEndian<char16_t>(text.utf16(), text.size(), bytes.data() + 2);
-    return bytes;
 }
 
 bool startsWith(QByteArrayView bytes, std::initializer_list<unsigned char> mark)
@@ -71,22 +62,70 @@ QString DecodeText(QByteArrayView bytes, TextEncoding *encoding)
     return text;
 }
 
-QByteArray EncodeText(QStringView text, TextEncoding encoding)
+TextEncoder::TextEncoder(TextEncoding encoding, qsizetype expectedLength)
+    : encoding_(encoding)
+    , utf8_(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless)
 {
-    switch (encoding) {
-    case TextEncoding::Utf16LE:
-        return encodeUtf16(text, true);
-    case TextEncoding::Utf16BE:
-        return encodeUtf16(text, false);
+    switch (encoding_) {
     case TextEncoding::Utf8:
+        std::memcpy(reserve(3 + 3 * expectedLength), "\xEF\xBB\xBF", 3);
+        used_ = 3;
+        break;
+    case TextEncoding::Utf16LE:
+        std::memcpy(reserve(2 + 2 * expectedLength), "\xFF\xFE", 2);
+        used_ = 2;
+        break;
+    case TextEncoding::Utf16BE:
+        std::memcpy(reserve(2 + 2 * expectedLength), "\xFE\xFF", 2);
+        used_ = 2;
         break;
     }
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+char *TextEncoder::reserve(qsizetype bytes)
+{
+    if (used_ + bytes > bytes_.size())
+        bytes_.resize(std::max(used_ + bytes, 2 * bytes_.size()));
+    return bytes_.data() + used_;
+}
+
+TextEncoder &TextEncoder::operator<<(QStringView text)
+{
+    switch (encoding_) {
+    case TextEncoding::Utf8: {
+        char *out = reserve(utf8_.requiredSpace(text.size()));
+        used_ = utf8_.appendToBuffer(out, text) - bytes_.constData();
+        break;
+    }
+    case TextEncoding::Utf16LE:
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), reserve(2 * text.size()));
+        used_ += 2 * text.size();
+        break;
+    case TextEncoding::Utf16BE:
+        qToBigEndian<char16_t>(text.utf16(), text.size(), reserve(2 * text.size()));
+        used_ += 2 * text.size();
+        break;
+    }
+    return *this;
+}
+
+QByteArray TextEncoder::take()
+{
+    bytes_.truncate(used_);
+    used_ = 0;
+    return std::exchange(bytes_, QByteArray());
+}
+
+QByteArray EncodeText(QStringView text, TextEncoding encoding)
+{
+    return (TextEncoder(encoding, text.size()) << text).take();
 }
 
 bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error)
 {
     bytes->clear();
+    if (error)
+        error->clear();
     QFileInfo info(path);
     if (!info.exists())
         return true;

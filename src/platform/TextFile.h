@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringView>
 
 // The encodings of the player's own text files, told apart by their
@@ -16,8 +17,26 @@ QString DecodeText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
 // The text in the given encoding, preceded by that encoding's byte-order mark.
 QByteArray EncodeText(QStringView text, TextEncoding encoding);
 
+// Builds a file's bytes piece by piece in one buffer, the byte-order mark
+// first, without first joining the pieces into one string.
+class TextEncoder {
+public:
+    TextEncoder(TextEncoding encoding, qsizetype expectedLength = 0);
+    TextEncoder &operator<<(QStringView text);
+    QByteArray take();
+
+private:
+    char *reserve(qsizetype bytes);
+
+    TextEncoding encoding_;
+    QStringEncoder utf8_;
+    QByteArray bytes_;
+    qsizetype used_ = 0;
+};
+
 // Reads a whole file. A missing file (or a dangling link) reads as empty and
 // succeeds; a file that exists but cannot be read gives false and the reason.
+// error is left empty on success.
 bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error);
 
 // Replaces a file as a whole: the bytes go to a temporary file in the same
