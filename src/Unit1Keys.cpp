@@ -3,6 +3,11 @@
 
 #include "platform/KeyRouting.h"
 
+namespace {
+const QString kLaunch = QStringLiteral("Запуск");
+const QString kPause = QStringLiteral("Пауза");
+} // namespace
+
 void TForm1::Button1Click(QObject *)
 {
     hide->SetEnabled(true);
@@ -66,12 +71,12 @@ void TForm1::FormKeyDown(QObject *, quint16 &Key, QChar &, Qt::KeyboardModifiers
         Rectangle3->setVisible(true);
     }
     if (Key == vk::Space) {
-        if (bPause->Hint() == QLatin1String("Пауза")) {
+        if (bPause->Hint() == kPause) {
             MediaPlayer1->Play();
-            bPause->SetHint(QStringLiteral("Запуск"));
+            bPause->SetHint(kLaunch);
         } else {
             MediaPlayer1->Stop();
-            bPause->SetHint(QStringLiteral("Пауза"));
+            bPause->SetHint(kPause);
         }
     }
 }
@@ -79,12 +84,12 @@ void TForm1::FormKeyDown(QObject *, quint16 &Key, QChar &, Qt::KeyboardModifiers
 void TForm1::VolumeBarKeyDown(QObject *, quint16 &Key, QChar &, Qt::KeyboardModifiers)
 {
     if (Key == vk::Space) {
-        if (bPause->Hint() == QLatin1String("Пауза")) {
+        if (bPause->Hint() == kPause) {
             MediaPlayer1->Play();
             bPause->SetHint(QString());
         } else {
             MediaPlayer1->Stop();
-            bPause->SetHint(QStringLiteral("Пауза"));
+            bPause->SetHint(kPause);
         }
     }
 }

@@ -26,24 +26,30 @@ QString TimeLabelText(qint64 ms)
     return timeField(h) + QLatin1Char(':') + timeField(m) + QLatin1Char(':') + timeField(sec);
 }
 
+// Runs ten times a second: it writes only what changed, so that an idle
+// player repaints nothing.
 void TForm1::Timer1Timer(QObject *)
 {
     TListBox *list = Form2->ListBox1;
     const int count = list->Count();
-    bNext->setEnabled(list->ItemIndex() + 1 != count || Form2->cRepeat->isChecked());
-    if (count > 0)
+    const bool next = list->ItemIndex() + 1 != count || Form2->cRepeat->isChecked();
+    if (bNext->isEnabled() != next)
+        bNext->setEnabled(next);
+    if (count > 0 && !bPrevious->isEnabled())
         bPrevious->setEnabled(true);
 
+    // The guard keeps this mirror of the position from seeking.
     TrackBar->setTag(1);
     TrackBar->setValue(static_cast<float>(MediaPlayer1->CurrentTime()));
     TrackBar->setTag(0);
 
-    // Only a changed text is written, so an idle player repaints nothing.
     const QString time = TimeLabelText(static_cast<qint64>(TrackBar->Value()));
     if (cTime->text() != time)
         cTime->setText(time);
 
-    if (!bPause->hasFocus())
+    // Compared with the window's focus widget rather than the application's,
+    // so that no call is made on every tick while another window is active.
+    if (focusWidget() != bPause)
         bPause->setFocus();
 }
 

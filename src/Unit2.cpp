@@ -6,6 +6,11 @@
 
 TForm2 *Form2 = nullptr;
 
+namespace {
+// The search box's text at start, shown grey as a prompt.
+const QString kSearchPrompt = QStringLiteral("Поиск ...");
+} // namespace
+
 TForm2::TForm2(QWidget *parent) : TForm(parent)
 {
     setupUi(this);
@@ -17,8 +22,8 @@ TForm2::TForm2(QWidget *parent) : TForm(parent)
     QFont searchFont = SearchBox1->font();
     searchFont.setPointSize(14);
     SearchBox1->setFont(searchFont);
-    SearchBox1->setText(QStringLiteral("Поиск ..."));
-    SearchBox1->SetPrompt(QStringLiteral("Поиск ..."));
+    SearchBox1->setText(kSearchPrompt);
+    SearchBox1->SetPrompt(kSearchPrompt);
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->MultiSelect = true;
 
@@ -115,7 +120,7 @@ void TForm2::FormKeyDown(QObject *, quint16 &Key, QChar &, Qt::KeyboardModifiers
 
 void TForm2::SearchBox1Click(QObject *)
 {
-    if (SearchBox1->text() == QLatin1String("Поиск ..."))
+    if (SearchBox1->text() == kSearchPrompt)
         SearchBox1->setText(QString());
 }
 

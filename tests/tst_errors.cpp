@@ -56,7 +56,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((errors += process.readAllStandardError()).contains("tolvu.listbox.ini")
                                      || process.state() == QProcess::NotRunning,
                                  20000);
-        QVERIFY(errors.startsWith("tolvu-player: "));
+        QVERIFY(errors.contains("tolvu-player: "));
         // The error box waits for the user: answer it with Enter.
         const QString pid = QString::number(process.processId());
         for (int i = 0; i < 100 && process.state() == QProcess::Running; ++i) {

@@ -1,4 +1,5 @@
 #include "fakeengine.h"
+#include "scripteddialogs.h"
 #include "platform/TMediaPlayer.h"
 
 #include <QtTest>
@@ -50,9 +51,11 @@ private slots:
 
     void fileThatCannotBePlayedHasNoMedia()
     {
+        ScriptedDialogs dialogs;
         TMediaPlayer player;
         player.setFileName("/m/not-media.txt");
         QCOMPARE(player.Media(), nullptr);
+        QCOMPARE(dialogs.errors, QStringList{QStringLiteral("Не удаётся воспроизвести файл /m/not-media.txt.")});
         player.Play();
         QCOMPARE(player.State(), TMediaState::Unavailable);
     }

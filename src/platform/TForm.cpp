@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
+
+#include <utility>
 
 TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window) {}
 
@@ -23,6 +26,10 @@ void TForm::SetLeft(int left)
 
 void TForm::SetWidth(int width)
 {
+    if (fillsScreen()) {
+        geometryToRestore().setWidth(width);
+        return;
+    }
     if (borderStyle_ == TFormBorderStyle::Single)
         setFixedWidth(width);
     else
@@ -31,6 +38,10 @@ void TForm::SetWidth(int width)
 
 void TForm::SetHeight(int height)
 {
+    if (fillsScreen()) {
+        geometryToRestore().setHeight(height);
+        return;
+    }
     if (borderStyle_ == TFormBorderStyle::Single)
         setFixedHeight(height);
     else
@@ -78,15 +89,62 @@ void TForm::applyWindowFlags()
             show();
             reshowing_ = false;
         }
+        // The new native window starts from the widget's last geometry.
+        if (isFullScreen())
+            fillScreen();
     }
 }
 
 void TForm::SetFullScreen(bool on)
 {
     if (on)
-        setWindowState(windowState() | Qt::WindowFullScreen);
+        applyWindowStates(windowState() | Qt::WindowFullScreen);
     else
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        applyWindowStates(windowState() & ~Qt::WindowFullScreen);
+}
+
+// A window manager fills the screen by itself; without one the state is
+// only recorded, so the window is given the screen's geometry too. The native
+// window is resized directly: a widget resize would drop the state again.
+void TForm::fillScreen()
+{
+    if (QWindow *window = windowHandle())
+        window->setGeometry(screen()->geometry());
+}
+
+bool TForm::fillsScreen() const
+{
+    return windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized);
+}
+
+// Resizing a window in full screen or maximised would drop the state on the
+// widget but not on the native window; the size is kept for the way back.
+QRect &TForm::geometryToRestore()
+{
+    if (!normalGeometry_.isValid())
+        normalGeometry_ = normalGeometry().isValid() ? normalGeometry() : geometry();
+    return normalGeometry_;
+}
+
+void TForm::applyWindowStates(Qt::WindowStates states)
+{
+    const Qt::WindowStates old = windowState();
+    if (states == old)
+        return;
+    if (!(old & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)))
+        normalGeometry_ = geometry();
+    settingStates_ = true;
+    setWindowState(states);
+    settingStates_ = false;
+
+    if (states & Qt::WindowFullScreen) {
+        fillScreen();
+    } else if (!(states & (Qt::WindowMaximized | Qt::WindowMinimized)) && normalGeometry_.isValid()) {
+        const QRect normal = std::exchange(normalGeometry_, QRect());
+        if (borderStyle_ == TFormBorderStyle::Single)
+            setFixedSize(normal.size());
+        setGeometry(normal);
+    }
 }
 
 int TForm::Top() const
@@ -128,7 +186,15 @@ void TForm::SetWindowState(TWindowState state)
         s |= Qt::WindowMinimized;
     else if (state == TWindowState::wsMaximized)
         s |= Qt::WindowMaximized;
-    setWindowState(s);
+    applyWindowStates(s);
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    // A state left through the window manager: it has restored the geometry.
+    if (event->type() == QEvent::WindowStateChange && !settingStates_ && !fillsScreen())
+        normalGeometry_ = QRect();
+    QWidget::changeEvent(event);
 }
 
 void TForm::Show()

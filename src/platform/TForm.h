@@ -36,6 +36,10 @@ public:
     // No title-bar buttons at all (a window the user closes by its own buttons).
     void SetNoBorderIcons();
 
+    // Full screen and the window state are the window system's states of the
+    // window. Full screen covers the whole screen; leaving full screen and
+    // the maximised state gives the window its normal geometry back. A size
+    // set while the window is in either state is the size it comes back to.
     bool FullScreen() const { return isFullScreen(); }
     void SetFullScreen(bool on);
     TWindowState WindowState() const;
@@ -59,6 +63,7 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     // Runs a handler of the window; an error it raises goes to the
     // application's error handling (at start-up: ends the program).
@@ -66,6 +71,10 @@ protected:
 
 private:
     void applyWindowFlags();
+    void applyWindowStates(Qt::WindowStates states);
+    void fillScreen();
+    bool fillsScreen() const;
+    QRect &geometryToRestore();
     bool unplacedCentre() const;
     QPoint centredPosition() const;
 
@@ -75,4 +84,6 @@ private:
     bool placed_ = false;
     bool positionSet_ = false;
     bool reshowing_ = false;
+    bool settingStates_ = false;
+    QRect normalGeometry_;   // while full screen or maximised: where the window returns
 };

@@ -1,5 +1,7 @@
 #include "platform/TMediaPlayer.h"
 
+#include "platform/Dialogs.h"
+
 #include <stdexcept>
 
 MediaEngineFactory &defaultMediaEngineFactory()
@@ -32,8 +34,12 @@ void TMediaPlayer::setFileName(const QString &fileName)
     started_ = false;
     fileName_ = fileName;
     MediaInfo info;
-    if (e->load(fileName, &info))
+    if (e->load(fileName, &info)) {
         media_ = TMedia{info.durationMs, info.videoSize};
+        return;
+    }
+    // The player holds no media now; the user is told why nothing plays.
+    Dialogs().ShowError(QStringLiteral("Не удаётся воспроизвести файл ") + fileName + QLatin1Char('.'));
 }
 
 void TMediaPlayer::Play()

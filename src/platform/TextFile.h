@@ -11,10 +11,15 @@
 enum class TextEncoding { Utf8, Utf16LE, Utf16BE };
 
 // Decodes a whole file's bytes, removing the byte-order mark, and reports the
-// encoding found. Malformed sequences become U+FFFD; nothing fails.
+// encoding found; nothing fails. In UTF-8, each byte of a malformed sequence
+// is held as the lone surrogate U+DC80..U+DCFF, which encoding to UTF-8 turns
+// back into that byte, so such text is written back as it was read. In
+// UTF-16, unpaired surrogates stay as they are; a lone last byte becomes
+// U+FFFD.
 QString DecodeText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
 
 // The text in the given encoding, preceded by that encoding's byte-order mark.
+// A byte held by DecodeText goes back into UTF-8 as that byte.
 QByteArray EncodeText(QStringView text, TextEncoding encoding);
 
 // Builds a file's bytes piece by piece in one buffer, the byte-order mark

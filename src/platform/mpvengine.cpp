@@ -4,7 +4,7 @@
 #include <mpv/render_gl.h>
 
 #include <QByteArray>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QtGlobal>
 
@@ -33,17 +33,44 @@ constexpr char seekMode[] = "absolute+exact";
 constexpr char entryId[] = "playlist_entry_id";
 constexpr char noVideoOutput[] = "null";
 constexpr char renderVideoOutput[] = "libmpv";
-}
+} // namespace name
 
-// Reply ids of the observed properties.
-enum Observed : uint64_t { ObservedPause = 1, ObservedEof, ObservedTimePos, ObservedDuration };
+// Reply ids: the observed properties, then the requests.
+enum Reply : uint64_t {
+    ObservedPause = 1,
+    ObservedEof,
+    ObservedTimePos,
+    ObservedDuration,
+    EofRead,
+    FileLoad,
+    FirstRequest,
+};
 
-constexpr int openTimeoutMs = 10000;
-// How long an open waits for libmpv at a time while a picture may be due.
+// How long libmpv may take to answer, to open a file or to let go of it.
+constexpr int waitTimeoutMs = 10000;
+// How long the engine waits for libmpv at a time while a picture may be due.
 constexpr double drawIntervalS = 0.005;
 
 qint64 toMs(double seconds) { return std::llround(seconds * 1000.0); }
 
+// The playlist_entry_id in the result of loadfile.
+int64_t entryId(const mpv_node &result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP)
+        return 0;
+    const mpv_node_list *map = result.u.list;
+    for (int i = 0; i < map->num; ++i) {
+        if (qstrcmp(map->keys[i], name::entryId) == 0 && map->values[i].format == MPV_FORMAT_INT64)
+            return map->values[i].u.int64;
+    }
+    return 0;
+}
+
+// The state of the loaded file comes from libmpv's events, which the GUI
+// thread reads: queued from libmpv's wake-up call, and inside the engine's
+// own waits. Requests are sent asynchronously and their replies awaited
+// while due pictures are drawn: with vo=libmpv, libmpv may be waiting for a
+// picture to be drawn on this very thread before it can answer.
 class MpvEngine final : public MediaEngine, public VideoRenderer {
 public:
     explicit MpvEngine(const MpvEngineOptions &options);
@@ -69,13 +96,18 @@ private:
     void readEvents();
     void handleEvent(const mpv_event &event);
     void handleProperty(uint64_t id, const mpv_event_property &property);
-    bool waitUntilOpened(int64_t entry);
-    void stopOpening();
-    void drawDueFrame();
-    void setPause(bool pause);
     void setEof(bool eof);
-    void readEof();
-    MediaInfo readInfo() const;
+
+    const mpv_event *waitEvent(const QDeadlineTimer &deadline);
+    void drawDueFrame();
+    void waitReply(uint64_t request);
+    void command(const char **args);
+    void setProperty(const char *property, mpv_format format, void *data);
+    void setPause(bool pause);
+    void setVideoOutput(const char *output);
+    int64_t waitUntilOpened();
+    MediaInfo readInfo();
+    void stopPlayback();
     void forget();
 
     mpv_handle *mpv_ = nullptr;
@@ -84,9 +116,13 @@ private:
     QObject events_;
     std::atomic<bool> readQueued_{false};
     std::atomic<bool> frameDue_{false};
+    uint64_t nextRequest_ = FirstRequest;
     bool closing_ = false;
+    bool waiting_ = false;     // drawing from inside a wait
+    bool insideGL_ = false;    // the surface's context is current already
 
     int64_t entry_ = 0;        // libmpv's id of the loaded file; 0: nothing loaded
+    bool open_ = false;        // libmpv still holds that file
     qint64 durationMs_ = 0;
     qint64 positionMs_ = 0;
     bool started_ = false;
@@ -108,6 +144,7 @@ MpvEngine::MpvEngine(const MpvEngineOptions &options)
         {"config", "no"},
         {"terminal", "no"},
         {"load-scripts", "no"},
+        {"ytdl", "no"},
         {"osc", "no"},
         {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
@@ -119,7 +156,7 @@ MpvEngine::MpvEngine(const MpvEngineOptions &options)
         {"audio-fallback-to-null", "yes"},
         {"gpu-hwdec-interop", "no"},
         // Pictures are decoded and dropped until a video surface supplies a
-        // render context, so that audio and the media info never depend on it.
+        // render context, so that sound and the media info never depend on it.
         {name::videoOutput, name::noVideoOutput},
         {"ao", audioOutput.isEmpty() ? nullptr : audioOutput.constData()},
     };
@@ -136,12 +173,13 @@ MpvEngine::MpvEngine(const MpvEngineOptions &options)
     mpv_observe_property(mpv_, ObservedTimePos, name::timePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, ObservedDuration, name::duration, MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(mpv_, &MpvEngine::wakeUp, this);
-    if (getenv("MPVDBG")) mpv_request_log_messages(mpv_, getenv("MPVDBG"));
 }
 
 MpvEngine::~MpvEngine()
 {
     closing_ = true;
+    // While the surface still draws what libmpv hands over.
+    stopPlayback();
     if (render_ && releaseNow)
         releaseNow();
     if (render_)
@@ -186,19 +224,23 @@ void MpvEngine::readEvents()
 
 void MpvEngine::handleEvent(const mpv_event &event)
 {
-    if (event.event_id == MPV_EVENT_LOG_MESSAGE) { static QElapsedTimer c; if (!c.isValid()) c.start(); auto *m = static_cast<mpv_event_log_message*>(event.data); fprintf(stderr, "%6lld [%s] %s", c.elapsed(), m->prefix, m->text); }
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE:
         handleProperty(event.reply_userdata, *static_cast<mpv_event_property *>(event.data));
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         // Reaching or leaving the end by a seek while paused is not announced.
-        readEof();
+        mpv_get_property_async(mpv_, EofRead, name::eofReached, MPV_FORMAT_FLAG);
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.reply_userdata == EofRead && event.error >= 0 && entry_ != 0)
+            handleProperty(ObservedEof, *static_cast<mpv_event_property *>(event.data));
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<mpv_event_end_file *>(event.data);
         if (entry_ == 0 || end->playlist_entry_id != entry_)
             break;
+        open_ = false;
         if (end->reason == MPV_END_FILE_REASON_ERROR)
             failed_ = true;
         else if (end->reason == MPV_END_FILE_REASON_EOF)
@@ -244,23 +286,87 @@ void MpvEngine::setEof(bool eof)
         started_ = true;
 }
 
-void MpvEngine::readEof()
+// The next event, waiting until the deadline at most and drawing due pictures
+// meanwhile, without running the Qt event loop; nullptr at the deadline.
+const mpv_event *MpvEngine::waitEvent(const QDeadlineTimer &deadline)
 {
-    int eof = 0;
-    if (mpv_get_property(mpv_, name::eofReached, MPV_FORMAT_FLAG, &eof) >= 0)
-        setEof(eof);
+    for (;;) {
+        drawDueFrame();
+        const qint64 leftMs = deadline.remainingTime();
+        if (leftMs <= 0)
+            return nullptr;
+        const double waitS = render_ ? std::min(drawIntervalS, leftMs / 1000.0) : leftMs / 1000.0;
+        const mpv_event *event = mpv_wait_event(mpv_, waitS);
+        if (event->event_id != MPV_EVENT_NONE)
+            return event;
+    }
+}
+
+void MpvEngine::drawDueFrame()
+{
+    if (!render_ || !frameDue_)
+        return;
+    if (insideGL_) {
+        // Takes the picture without drawing it.
+        frameDue_ = false;
+        int skip = 1;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(render_, params);
+    } else if (drawNow) {
+        waiting_ = true;
+        drawNow();
+        waiting_ = false;
+    }
+}
+
+void MpvEngine::waitReply(uint64_t request)
+{
+    const QDeadlineTimer deadline(waitTimeoutMs);
+    while (const mpv_event *event = waitEvent(deadline)) {
+        const bool reply = event->event_id == MPV_EVENT_SET_PROPERTY_REPLY
+                           || event->event_id == MPV_EVENT_COMMAND_REPLY;
+        if (reply && event->reply_userdata == request)
+            return;
+        handleEvent(*event);
+    }
+}
+
+void MpvEngine::command(const char **args)
+{
+    const uint64_t request = nextRequest_++;
+    if (mpv_command_async(mpv_, request, args) >= 0)
+        waitReply(request);
+}
+
+void MpvEngine::setProperty(const char *property, mpv_format format, void *data)
+{
+    const uint64_t request = nextRequest_++;
+    if (mpv_set_property_async(mpv_, request, property, format, data) >= 0)
+        waitReply(request);
 }
 
 void MpvEngine::setPause(bool pause)
 {
     int flag = pause;
-    mpv_set_property(mpv_, name::pause, MPV_FORMAT_FLAG, &flag);
+    setProperty(name::pause, MPV_FORMAT_FLAG, &flag);
     paused_ = pause;
+}
+
+// Called with the surface's context current.
+void MpvEngine::setVideoOutput(const char *output)
+{
+    insideGL_ = true;
+    setProperty(name::videoOutput, MPV_FORMAT_STRING, &output);
+    insideGL_ = false;
 }
 
 void MpvEngine::forget()
 {
     entry_ = 0;
+    open_ = false;
     durationMs_ = 0;
     positionMs_ = 0;
     started_ = false;
@@ -271,116 +377,133 @@ void MpvEngine::forget()
 
 bool MpvEngine::load(const QString &path, MediaInfo *info)
 {
-    // Whatever is still queued belongs to the file before.
+    // Whatever is queued belongs to the file before, which loadfile replaces.
     readEvents();
     forget();
     // pause is global: every file opens paused at its beginning.
     setPause(true);
-
     const QByteArray target = path.toUtf8();
     const char *args[] = {name::loadfile, target.constData(), nullptr};
-    mpv_node result;
-    if (mpv_command_ret(mpv_, args, &result) < 0) {
-        stopOpening();
+    if (mpv_command_async(mpv_, FileLoad, args) < 0)
+        return false;
+    const int64_t entry = waitUntilOpened();
+    if (entry == 0) {
+        // Cuts short an open still under way.
+        const char *stop[] = {name::stop, nullptr};
+        command(stop);
+        forget();
         return false;
     }
-    int64_t entry = 0;
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        const mpv_node_list *map = result.u.list;
-        for (int i = 0; i < map->num; ++i) {
-            if (qstrcmp(map->keys[i], name::entryId) == 0 && map->values[i].format == MPV_FORMAT_INT64)
-                entry = map->values[i].u.int64;
-        }
-    }
-    mpv_free_node_contents(&result);
-
-    if (!waitUntilOpened(entry)) {
-        stopOpening();
-        return false;
-    }
+    *info = readInfo();
     forget();
     entry_ = entry;
-    paused_ = true;
-    *info = readInfo();
+    open_ = true;
     durationMs_ = info->durationMs;
     return true;
 }
 
-// Waits for libmpv to open the playlist entry, without running the Qt event loop.
-bool MpvEngine::waitUntilOpened(int64_t entry)
+// Waits until the file asked for by loadfile has been opened; returns its
+// libmpv id, or 0 when it cannot be played.
+int64_t MpvEngine::waitUntilOpened()
 {
-    QElapsedTimer clock;
-    clock.start();
-    bool started = false;
-    for (;;) {
-        const qint64 leftMs = openTimeoutMs - clock.elapsed();
-        if (leftMs <= 0)
-            return false;
-        // Replacing a file shown by the surface, libmpv waits until its last
-        // picture has been drawn; the surface cannot paint while this loop
-        // holds the GUI thread, so due pictures are drawn between short waits.
-        const double waitS = render_ ? std::min(drawIntervalS, leftMs / 1000.0) : leftMs / 1000.0;
-        const mpv_event *event = mpv_wait_event(mpv_, waitS);
-        if (getenv("MPVDBG") && frameDue_) fprintf(stderr, "draw due at %lld\n", clock.elapsed());
-        drawDueFrame();
+    const QDeadlineTimer deadline(waitTimeoutMs);
+    int64_t requested = 0;   // from the reply to loadfile
+    int64_t started = 0;     // from the start of a file
+    bool loaded = false;
+    while (const mpv_event *event = waitEvent(deadline)) {
         switch (event->event_id) {
+        case MPV_EVENT_COMMAND_REPLY:
+            if (event->reply_userdata != FileLoad)
+                break;
+            if (event->error < 0)
+                return 0;
+            requested = entryId(static_cast<mpv_event_command *>(event->data)->result);
+            break;
         case MPV_EVENT_START_FILE:
-            if (static_cast<mpv_event_start_file *>(event->data)->playlist_entry_id == entry)
-                started = true;
+            started = static_cast<mpv_event_start_file *>(event->data)->playlist_entry_id;
+            loaded = false;
             break;
         case MPV_EVENT_FILE_LOADED:
-            if (started)
-                return true;
+            loaded = true;
             break;
         case MPV_EVENT_END_FILE:
-            if (static_cast<mpv_event_end_file *>(event->data)->playlist_entry_id == entry)
-                return false;
-            handleEvent(*event);
-            break;
-        case MPV_EVENT_NONE:
+            if (static_cast<mpv_event_end_file *>(event->data)->playlist_entry_id == started)
+                return 0;
             break;
         default:
             handleEvent(*event);
             break;
         }
+        if (requested != 0 && loaded && started == requested)
+            return requested;
     }
+    return 0;
 }
 
-// Leaves nothing loaded: stops the file before and an open still under way.
-void MpvEngine::stopOpening()
+MediaInfo MpvEngine::readInfo()
 {
-    const char *stop[] = {name::stop, nullptr};
-    mpv_command(mpv_, stop);
-    forget();
-}
+    const uint64_t first = nextRequest_;
+    const std::pair<const char *, mpv_format> properties[] = {
+        {name::duration, MPV_FORMAT_DOUBLE},
+        {name::width, MPV_FORMAT_INT64},
+        {name::height, MPV_FORMAT_INT64},
+    };
+    for (const auto &[property, format] : properties)
+        mpv_get_property_async(mpv_, nextRequest_++, property, format);
 
-void MpvEngine::drawDueFrame()
-{
-    if (render_ && frameDue_ && drawNow)
-        drawNow();
-}
-
-MediaInfo MpvEngine::readInfo() const
-{
-    MediaInfo info;
     double duration = 0;
-    if (mpv_get_property(mpv_, name::duration, MPV_FORMAT_DOUBLE, &duration) >= 0)
-        info.durationMs = toMs(duration);
     // Without video libmpv has no width and height.
-    int64_t width = 0;
-    int64_t height = 0;
-    if (mpv_get_property(mpv_, name::width, MPV_FORMAT_INT64, &width) >= 0
-        && mpv_get_property(mpv_, name::height, MPV_FORMAT_INT64, &height) >= 0)
-        info.videoSize = QSizeF(width, height);
+    int64_t size[2] = {-1, -1};
+    int pending = std::size(properties);
+    const QDeadlineTimer deadline(waitTimeoutMs);
+    while (pending > 0) {
+        const mpv_event *event = waitEvent(deadline);
+        if (!event)
+            break;
+        const uint64_t index = event->reply_userdata - first;
+        if (event->event_id != MPV_EVENT_GET_PROPERTY_REPLY || event->reply_userdata < first
+            || index >= std::size(properties)) {
+            handleEvent(*event);
+            continue;
+        }
+        --pending;
+        const auto *property = static_cast<mpv_event_property *>(event->data);
+        if (event->error < 0 || property->format == MPV_FORMAT_NONE)
+            continue;
+        if (index == 0)
+            duration = *static_cast<double *>(property->data);
+        else
+            size[index - 1] = *static_cast<int64_t *>(property->data);
+    }
+    MediaInfo info;
+    info.durationMs = toMs(duration);
+    if (size[0] >= 0 && size[1] >= 0)
+        info.videoSize = QSizeF(size[0], size[1]);
     return info;
+}
+
+// Unloads the file and waits until libmpv has let go of it.
+void MpvEngine::stopPlayback()
+{
+    if (!open_)
+        return;
+    const char *stop[] = {name::stop, nullptr};
+    command(stop);
+    const QDeadlineTimer deadline(waitTimeoutMs);
+    while (open_) {
+        const mpv_event *event = waitEvent(deadline);
+        if (!event)
+            break;
+        handleEvent(*event);
+    }
+    open_ = false;
 }
 
 void MpvEngine::unload()
 {
     if (entry_ == 0)
         return;
-    const char *stop[] = {name::stop, nullptr};
-    mpv_command(mpv_, stop);
+    stopPlayback();
     forget();
     // The surface turns black.
     if (frameReady)
@@ -407,6 +530,7 @@ void MpvEngine::seek(qint64 ms)
 {
     if (entry_ == 0 || failed_)
         return;
+    // Positions still queued from before the seek would overwrite its target.
     readEvents();
     qint64 target = std::max<qint64>(ms, 0);
     if (durationMs_ > 0)
@@ -419,7 +543,7 @@ void MpvEngine::seek(qint64 ms)
         setPause(true);
     const QByteArray seconds = QByteArray::number(target / 1000.0, 'f', 3);
     const char *args[] = {name::seek, seconds.constData(), name::seekMode, nullptr};
-    mpv_command(mpv_, args);
+    command(args);
     positionMs_ = target;
     if (!toEnd)
         eof_ = false;
@@ -439,7 +563,7 @@ qint64 MpvEngine::position() const
 void MpvEngine::setVolume(double volume)
 {
     double percent = std::clamp(volume, 0.0, 1.0) * 100.0;
-    mpv_set_property(mpv_, name::volume, MPV_FORMAT_DOUBLE, &percent);
+    setProperty(name::volume, MPV_FORMAT_DOUBLE, &percent);
 }
 
 MediaEngine::Status MpvEngine::status() const
@@ -470,9 +594,7 @@ bool MpvEngine::initGL(GetProcAddress getProcAddress, void *context)
         return false;
     }
     mpv_render_context_set_update_callback(render_, &MpvEngine::renderUpdate, this);
-    // Asynchronous: the video output may wait for this thread to draw.
-    const char *output = name::renderVideoOutput;
-    mpv_set_property_async(mpv_, 0, name::videoOutput, MPV_FORMAT_STRING, &output);
+    setVideoOutput(name::renderVideoOutput);
     return true;
 }
 
@@ -483,9 +605,12 @@ void MpvEngine::renderGL(int framebuffer, int width, int height)
     frameDue_ = false;
     mpv_opengl_fbo target{framebuffer, width, height, 0};
     int flipY = 1;
+    // Drawing inside a wait must not wait for the picture's display time.
+    int block = waiting_ ? 0 : 1;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &target},
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(render_, params);
@@ -496,10 +621,8 @@ void MpvEngine::releaseGL()
     if (!render_)
         return;
     // Playback goes on without pictures once the surface has gone.
-    if (!closing_) {
-        const char *output = name::noVideoOutput;
-        mpv_set_property(mpv_, name::videoOutput, MPV_FORMAT_STRING, &output);
-    }
+    if (!closing_)
+        setVideoOutput(name::noVideoOutput);
     mpv_render_context_free(render_);
     render_ = nullptr;
     frameDue_ = false;

@@ -4,15 +4,19 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "platform/SysInfo.h"
+#include "platform/mpvengine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
 
-Forms::Forms()
+Forms::Forms(Engine engine)
 {
-    FakeEngine::install();
+    if (engine == Engine::Real)
+        defaultMediaEngineFactory() = [] { return createMpvEngine(MpvEngineOptions{QStringLiteral("null")}); };
+    else
+        FakeEngine::install();
     FakeEngine::clearMedia();
     oldHome_ = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());

@@ -1,0 +1,287 @@
+// libmpv alone, as the reference for the player's playback cost: the same
+// libmpv options as the player's engine, drawing through the same render API
+// into a window of the given size, and nothing else.
+// Usage: bench_mpvref FILE SECONDS WIDTH HEIGHT [window|widget]
+//   window  a QOpenGLWindow: pictures go straight to the window (default)
+//   widget  a QOpenGLWidget as the whole window, as the player's video
+//           surface draws: pictures go through the widget's framebuffer and
+//           are then composed into the window
+// Plays FILE and prints, for SECONDS from a second after its start, the same key=value line
+// as bench_player: cpu_s wall_s frames video_w video_h peak_rss_mb.
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QOpenGLWindow>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void *glProcAddress(void *context, const char *name)
+{
+    return reinterpret_cast<void *>(static_cast<QOpenGLContext *>(context)->getProcAddress(name));
+}
+
+// The options of the player's engine (src/platform/mpvengine.cpp), the video
+// output aside: here the render context exists before the file is loaded.
+mpv_handle *createMpv()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *mpv = mpv_create();
+    if (!mpv)
+        return nullptr;
+    const std::pair<const char *, const char *> settings[] = {
+        {"config", "no"},
+        {"terminal", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"idle", "yes"},
+        {"keep-open", "yes"},
+        {"audio-display", "no"},
+        {"audio-fallback-to-null", "yes"},
+        {"gpu-hwdec-interop", "no"},
+        {"vo", "libmpv"},
+    };
+    for (const auto &[option, value] : settings)
+        mpv_set_option_string(mpv, option, value);
+    if (mpv_initialize(mpv) < 0) {
+        mpv_terminate_destroy(mpv);
+        return nullptr;
+    }
+    return mpv;
+}
+
+// The render context and its drawing; the surface calls it with its GL
+// context current.
+class Renderer {
+public:
+    explicit Renderer(mpv_handle *mpv) : mpv_(mpv) {}
+    ~Renderer() { release(); }
+
+    std::function<void()> frameReady;   // from any thread: schedule a paint
+
+    void init(QOpenGLContext *context)
+    {
+        mpv_opengl_init_params gl{&glProcAddress, context};
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_create(&render_, mpv_, params) < 0) {
+            render_ = nullptr;
+            return;
+        }
+        mpv_render_context_set_update_callback(render_, &Renderer::update, this);
+    }
+
+    void draw(int framebuffer, int width, int height)
+    {
+        if (!render_)
+            return;
+        mpv_opengl_fbo target{framebuffer, width, height, 0};
+        int flipY = 1;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(render_, params);
+    }
+
+    bool ready() const { return render_ != nullptr; }
+
+    void release()
+    {
+        if (render_)
+            mpv_render_context_free(render_);
+        render_ = nullptr;
+    }
+
+private:
+    static void update(void *self)
+    {
+        auto *renderer = static_cast<Renderer *>(self);
+        if (renderer->frameReady)
+            renderer->frameReady();
+    }
+
+    mpv_handle *mpv_;
+    mpv_render_context *render_ = nullptr;
+};
+
+class VideoWindow : public QOpenGLWindow {
+public:
+    explicit VideoWindow(Renderer *renderer) : renderer_(renderer) {}
+
+protected:
+    void initializeGL() override { renderer_->init(context()); }
+    void paintGL() override
+    {
+        const qreal ratio = devicePixelRatio();
+        renderer_->draw(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));
+    }
+
+private:
+    Renderer *renderer_;
+};
+
+class VideoWidget : public QOpenGLWidget {
+public:
+    explicit VideoWidget(Renderer *renderer) : renderer_(renderer) {}
+
+protected:
+    void initializeGL() override { renderer_->init(context()); }
+    void paintGL() override
+    {
+        const qreal ratio = devicePixelRatioF();
+        renderer_->draw(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));
+    }
+
+private:
+    Renderer *renderer_;
+};
+
+// libmpv's events are read on the GUI thread whenever it has some, as the
+// player's engine does.
+QObject eventReader;
+
+void readEvents(mpv_handle *mpv)
+{
+    while (mpv_wait_event(mpv, 0)->event_id != MPV_EVENT_NONE) {
+    }
+}
+
+void wakeUp(void *mpv)
+{
+    QMetaObject::invokeMethod(&eventReader, [mpv] { readEvents(static_cast<mpv_handle *>(mpv)); },
+                              Qt::QueuedConnection);
+}
+
+// Waits for libmpv's event, running the Qt event loop meanwhile.
+bool waitFor(mpv_handle *mpv, mpv_event_id wanted)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (;;) {
+            const mpv_event *event = mpv_wait_event(mpv, 0.005);
+            if (event->event_id == MPV_EVENT_NONE)
+                break;
+            if (event->event_id == wanted)
+                return true;
+            if (event->event_id == MPV_EVENT_END_FILE)
+                return false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: bench_mpvref FILE SECONDS WIDTH HEIGHT [window|widget]\n");
+        return 2;
+    }
+    const QByteArray file = args[0].toUtf8();
+    const int seconds = args[1].toInt();
+    const QSize size(args[2].toInt(), args[3].toInt());
+    const bool widget = args.value(4) == QLatin1String("widget");
+
+    mpv_handle *mpv = createMpv();
+    if (!mpv) {
+        std::fprintf(stderr, "bench_mpvref: libmpv did not start\n");
+        return 2;
+    }
+    Renderer renderer(mpv);
+    int frames = 0;
+    std::unique_ptr<QObject> surface;
+    if (widget) {
+        auto *w = new VideoWidget(&renderer);
+        surface.reset(w);
+        renderer.frameReady = [w] { QMetaObject::invokeMethod(w, qOverload<>(&QWidget::update), Qt::QueuedConnection); };
+        QObject::connect(w, &QOpenGLWidget::frameSwapped, [&frames] { ++frames; });
+        w->resize(size);
+        w->show();
+    } else {
+        auto *w = new VideoWindow(&renderer);
+        surface.reset(w);
+        renderer.frameReady = [w] { QMetaObject::invokeMethod(w, qOverload<>(&QPaintDeviceWindow::update), Qt::QueuedConnection); };
+        QObject::connect(w, &QOpenGLWindow::frameSwapped, [&frames] { ++frames; });
+        w->resize(size);
+        w->show();
+    }
+
+    // The render context comes with the surface's first showing.
+    QElapsedTimer shown;
+    shown.start();
+    while (!renderer.ready() && shown.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    const char *load[] = {"loadfile", file.constData(), nullptr};
+    mpv_command(mpv, load);
+    if (!waitFor(mpv, MPV_EVENT_FILE_LOADED)) {
+        std::fprintf(stderr, "bench_mpvref: %s did not load\n", file.constData());
+        return 2;
+    }
+
+    mpv_set_wakeup_callback(mpv, &wakeUp, mpv);
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    frames = 0;
+    const double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double usedCpu = cpuSeconds() - cpu;
+    std::printf("cpu_s=%.3f wall_s=%.3f frames=%d video_w=%d video_h=%d peak_rss_mb=%.1f\n", usedCpu,
+                wall.elapsed() / 1000.0, frames, size.width(), size.height(), peakRssMb());
+    std::fflush(stdout);
+
+    // The surface's context goes before libmpv.
+    if (widget)
+        static_cast<QOpenGLWidget *>(surface.get())->makeCurrent();
+    else
+        static_cast<QOpenGLWindow *>(surface.get())->makeCurrent();
+    renderer.release();
+    surface.reset();
+    mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+    mpv_terminate_destroy(mpv);
+    return 0;
+}

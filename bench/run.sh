@@ -1,0 +1,142 @@
+#!/bin/bash
+# Runs every benchmark of the player and prints each figure with its goal and,
+# where there is one, the reference measured in the same run.
+# Usage: bench/run.sh BUILD_DIR, under an X display (make bench starts Xvfb).
+# Exits with 1 when a goal was missed, 2 when a benchmark could not run.
+set -u
+
+build=$(cd "${1:-build}" && pwd)
+bin=$build/bench
+seconds=${TOLVU_BENCH_SECONDS:-20}   # playing time measured
+idle=${TOLVU_BENCH_IDLE_SECONDS:-10}
+runs=${TOLVU_BENCH_RUNS:-11}          # start-ups and presses per median
+
+work=$(mktemp -d /tmp/tolvu-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+log=$work/stderr.log
+status=0
+
+missed() { status=1; }
+
+# The value of key in a line of key=value pairs.
+value() { tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p"; }
+
+# Prints "ok" or "MISSED" for a comparison done by awk, e.g. judge "1.2 < 2".
+judge() {
+    if awk "BEGIN { exit !($1) }"; then echo ok; else missed; echo MISSED; fi
+}
+
+# A benchmark whose exit status tells whether it met its goals.
+run() {
+    "$@" 2>>"$log"
+    case $? in
+    0) ;;
+    1) missed ;;
+    *) echo "  (could not run: $*; see below)"; tail -n 5 "$log"; status=2 ;;
+    esac
+}
+
+# Media of ours: 1280x720 H.264 with AAC sound, two different ones, and MP3.
+# A second longer than measured: the measuring starts a moment after the start.
+length=$((seconds + 4))
+echo "making the media files with ffmpeg ..."
+ffmpeg -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=30" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -t "$length" -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -c:a aac -b:a 128k "$work/video-a.mp4" &&
+ffmpeg -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=30" -f lavfi -i "sine=frequency=660:sample_rate=48000" \
+    -t "$length" -vf "hue=h=120" -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -c:a aac -b:a 128k \
+    "$work/video-b.mp4" &&
+ffmpeg -v error -y -f lavfi -i "sine=frequency=330:sample_rate=44100" -t "$length" -c:a libmp3lame -b:a 192k \
+    "$work/audio.mp3" || { echo "ffmpeg failed"; exit 2; }
+
+echo
+echo "== play list at scale"
+run "$bin/bench_listfile"
+run "$bin/bench_listbox"
+
+echo
+echo "== start-up"
+run "$bin/bench_startup" "$build/tolvu-player" "$bin/bench_launch" "$runs"
+
+echo
+echo "== press to picture"
+run "$bin/bench_player" press "$work/video-a.mp4" "$work/video-b.mp4" "$runs"
+
+echo
+echo "== playback cost: $seconds s of 1280x720 H.264, CPU of all threads"
+player=$("$bin/bench_player" play "$work/video-a.mp4" "$seconds" 2>>"$log")
+if [ -z "$player" ]; then
+    echo "  (the player did not play; see below)"; tail -n 5 "$log"; exit 2
+fi
+width=$(value "$player" video_w)
+height=$(value "$player" video_h)
+window=$("$bin/bench_mpvref" "$work/video-a.mp4" "$seconds" "$width" "$height" window 2>>"$log")
+widget=$("$bin/bench_mpvref" "$work/video-a.mp4" "$seconds" "$width" "$height" widget 2>>"$log")
+cpu=$(value "$player" cpu_s)
+ref=$(value "$window" cpu_s)
+printf "  %-52s %7.2f s  %s frames, video area %sx%s\n" "tolvu: the player's windows" "$cpu" \
+    "$(value "$player" frames)" "$width" "$height"
+printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, OpenGL window (reference)" "$ref" "$(value "$window" frames)"
+printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, OpenGL widget (for comparison)" "$(value "$widget" cpu_s)" \
+    "$(value "$widget" frames)"
+printf "  %-52s %7.2f    goal <= 1.10  %s\n" "ratio tolvu / libmpv alone" "$(awk "BEGIN { print $cpu / $ref }")" \
+    "$(judge "$cpu / $ref <= 1.10")"
+
+if command -v mpv >/dev/null; then
+    # mpv's own window of the same size; its CPU is read from /proc from a
+    # second after its window appeared.
+    mpv --no-config --vo=gpu --gpu-sw --geometry="${width}x${height}+0+0" --really-quiet --length="$((seconds + 3))" \
+        "$work/video-a.mp4" 2>>"$log" &
+    pid=$!
+    ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+    if timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+        sleep 1
+        before=$(ticks)
+        sleep "$seconds"
+        after=$(ticks)
+        mpvcpu=$(awk "BEGIN { print ($after - $before) / $(getconf CLK_TCK) }")
+        printf "  %-52s %7.2f s\n" "mpv --vo=gpu --gpu-sw (reference)" "$mpvcpu"
+        printf "  %-52s %7.2f    goal < 1      %s\n" "ratio tolvu / mpv" "$(awk "BEGIN { print $cpu / $mpvcpu }")" \
+            "$(judge "$cpu < $mpvcpu")"
+    else
+        echo "  (mpv showed no window)"
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+else
+    echo "  (mpv is not installed: its reference is skipped)"
+fi
+
+rss=$(value "$player" peak_rss_mb)
+echo
+echo "== memory"
+printf "  %-52s %7.1f MB goal < 150 MB  %s\n" "peak resident memory, playing the 720p file" "$rss" "$(judge "$rss < 150")"
+printf "  %-52s %7.1f MB\n" "libmpv alone, OpenGL window (for comparison)" "$(value "$window" peak_rss_mb)"
+
+echo
+echo "== audio-only cost: $seconds s of MP3"
+audio=$("$bin/bench_player" play "$work/audio.mp3" "$seconds" 2>>"$log")
+audiocpu=$(value "$audio" cpu_s)
+printf "  %-52s %7.2f s  goal < 0.5 s   %s\n" "tolvu: CPU" "${audiocpu:-0}" "$(judge "${audiocpu:-9} < 0.5")"
+
+echo
+echo "== idle cost: CPU over $idle s"
+for mode in idle-empty idle-paused; do
+    if [ $mode = idle-empty ]; then
+        line=$("$bin/bench_player" idle-empty "$idle" 2>>"$log")
+        what="nothing loaded"
+    else
+        line=$("$bin/bench_player" idle-paused "$work/video-a.mp4" "$idle" 2>>"$log")
+        what="a file paused"
+    fi
+    idlecpu=$(value "$line" cpu_s)
+    goal=$(awk "BEGIN { print 0.02 * $idle / 10 }")
+    printf "  %-52s %7.3f s  goal < %s s  %s\n" "tolvu: $what" "${idlecpu:-0}" "$goal" "$(judge "${idlecpu:-9} < $goal")"
+done
+
+echo
+case $status in
+0) echo "all goals met" ;;
+1) echo "SOME GOALS MISSED" ;;
+*) echo "SOME BENCHMARKS COULD NOT RUN" ;;
+esac
+exit $status

@@ -1,0 +1,121 @@
+#include "playstate.h"
+#include "scripteddialogs.h"
+#include "testmedia.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "platform/mpvengine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Playing list entries with the real libmpv engine (silent audio output):
+// what the windows show for a real video, and the resume at start-up.
+class TestPlayReal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void doubleClickedVideoSetsCaptionAndHeight();
+    void firstPressAfterStartUpResumesAtTheSavedPosition();
+};
+
+namespace {
+
+// The three windows over the real engine, with a home directory of their own.
+class RealForms {
+public:
+    RealForms() : oldHome_(qgetenv("HOME"))
+    {
+        qputenv("HOME", home.path().toUtf8());
+        Form1 = new TForm1;
+        Form2 = new TForm2;
+        Form3 = new TForm3;
+    }
+    ~RealForms()
+    {
+        delete Form3;
+        delete Form2;
+        delete Form1;
+        Form1 = nullptr;
+        Form2 = nullptr;
+        Form3 = nullptr;
+        qputenv("HOME", oldHome_);
+    }
+
+    void writeHome(const QString &name, const QByteArray &contents)
+    {
+        QFile file(home.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    void start()
+    {
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        Form1->activateWindow();
+    }
+
+    QTemporaryDir home;
+    ScriptedDialogs dialogs;
+
+private:
+    QByteArray oldHome_;
+};
+
+} // namespace
+
+void TestPlayReal::initTestCase()
+{
+    defaultMediaEngineFactory() = [] { return createMpvEngine(MpvEngineOptions{QStringLiteral("null")}); };
+}
+
+void TestPlayReal::doubleClickedVideoSetsCaptionAndHeight()
+{
+    const QString video = TestMedia::video();
+    RealForms forms;
+    forms.start();
+    Form2->ListBox1->SetItems({video});
+    QVERIFY(PlayState::showList());
+
+    PlayState::doubleClickEntry(0);
+
+    QCOMPARE(Form1->Caption(), QStringLiteral("Толву.Плеер : halves (320x240) Длительность 00:00:02"));
+    QCOMPARE(Form1->Height(), 120);
+    QCOMPARE(Form2->Caption(), QStringLiteral("Список воспроизведения. Играет 1 трек из 1"));
+    QTRY_COMPARE(Form1->MediaPlayer1->State(), TMediaState::Playing);
+    QVERIFY(forms.dialogs.messages.isEmpty());
+}
+
+void TestPlayReal::firstPressAfterStartUpResumesAtTheSavedPosition()
+{
+    const QString video = TestMedia::video();
+    RealForms forms;
+    forms.writeHome("tolvu.listbox.ini", video.toUtf8() + '\n');
+    forms.writeHome("tolvu.settings.ini", "[List]\nPos=1000\nLast=0\n");
+    forms.start();
+    QCOMPARE(Form1->showHint->text(), QStringLiteral("1000"));
+
+    QTest::mouseClick(Form1->bPause, Qt::LeftButton);
+    QCOMPARE(Form1->bPause->Hint(), QStringLiteral("Пауза"));
+
+    // Playing from the start would pass through the positions below the
+    // saved one; a resume jumps over them.
+    qint64 passedBelow = 0;
+    QDeadlineTimer deadline(10000);
+    qint64 position = Form1->MediaPlayer1->CurrentTime();
+    while (position < 950 && !deadline.hasExpired()) {
+        passedBelow = qMax(passedBelow, position);
+        QTest::qWait(5);
+        position = Form1->MediaPlayer1->CurrentTime();
+    }
+    QVERIFY2(position >= 950, QByteArray::number(position));
+    QVERIFY2(position < 1800, QByteArray::number(position));
+    QVERIFY2(passedBelow < 500, QByteArray::number(passedBelow));
+    QCOMPARE(Form1->MediaPlayer1->State(), TMediaState::Playing);
+}
+
+QTEST_MAIN(TestPlayReal)
+#include "tst_playreal.moc"
