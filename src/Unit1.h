@@ -7,6 +7,8 @@
 #include "platform/TextFile.h"
 #include "ui_Unit1.h"
 
+#include <optional>
+
 // The player window: the media player with its video surface, the position
 // strip, the tool bar and the three timers.
 class TForm1 : public TForm, public Ui::TForm1 {
@@ -75,6 +77,11 @@ public:
     void bOpenClick(QObject *Sender);
     TOpenDialog *OpenDialog1 = nullptr;
 
+    // The sequence in its canonical order up to the player caption, for
+    // entry i of the list: optionally without unloading first, optionally
+    // seeking to a resume position right after the start. False when the
+    // command ends because the file gave no media.
+    bool PlayInOrder(int i, bool unloadFirst, std::optional<qint64> resumeAt);
     // The whole sequence in its canonical order, for entry i of the list.
     void PlayEntry(int i);
     // The information box for an entry whose file is missing.

@@ -1,7 +1,6 @@
 // The play button (start, resume, pause) and the stop button.
 #include "Unit1.h"
 
-#include "PlaySteps.h"
 #include "Unit2.h"
 #include "platform/HomeDir.h"
 
@@ -31,23 +30,10 @@ void TForm1::StartBlock()
     if (i < 0 || i >= list->Count())
         return;
     const QString entry = list->Item(i);
-    if (!FileExists(entry)) {
+    if (!FileExists(entry))
         ShowMissingFile(entry);
-    } else {
-        StepUnload();
-        StepRecordCurrent(i);
-        StepRecordNavigation(i);
-        StepSelect(i);
-        StepLoad(entry);
-        StepListCaption(i);
-        if (!StepDurationAndVolume())
-            return;
-        const QString duration = DurationText();
-        const QString title = TitleOf(entry);
-        const bool hasVideo = StepWindowHeight();
-        StepStart();
-        StepPlayerCaption(title, duration, hasVideo);
-    }
+    else if (!PlayInOrder(i, true, std::nullopt))
+        return;
     kNull->setText(QStringLiteral("pull"));
     bPause->SetHint(kPause);
 }
@@ -66,19 +52,10 @@ void TForm1::ResumeBlock()
         bPause->SetHint(kPause);
         return;
     }
-    StepRecordCurrent(n);
-    StepRecordNavigation(n);
-    StepSelect(n);
-    StepLoad(entry);
-    StepListCaption(n);
-    if (!StepDurationAndVolume())
+    // No unloading first: the load replaces whatever the player holds. The
+    // seek follows the start.
+    if (!PlayInOrder(n, false, showHint->text().toLongLong()))
         return;
-    const QString duration = DurationText();
-    const QString title = TitleOf(entry);
-    const bool hasVideo = StepWindowHeight();
-    StepStart();
-    MediaPlayer1->setCurrentTime(showHint->text().toLongLong());
-    StepPlayerCaption(title, duration, hasVideo);
     bPause->SetHint(kPause);
 }
 

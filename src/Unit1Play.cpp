@@ -95,21 +95,30 @@ void TForm1::StepPlayHint(const QString &hint)
     bPause->SetHint(hint);
 }
 
-void TForm1::PlayEntry(int i)
+bool TForm1::PlayInOrder(int i, bool unloadFirst, std::optional<qint64> resumeAt)
 {
     const QString entry = Form2->ListBox1->Item(i);
-    StepUnload();
+    if (unloadFirst)
+        StepUnload();
     StepRecordCurrent(i);
     StepRecordNavigation(i);
     StepSelect(i);
-    StepLoad(Form2->ListBox1->Item(i));
+    StepLoad(entry);
     StepListCaption(i);
     if (!StepDurationAndVolume())
-        return;
+        return false;
     const QString duration = DurationText();
     const QString title = TitleOf(entry);
     const bool hasVideo = StepWindowHeight();
     StepStart();
+    if (resumeAt)
+        MediaPlayer1->setCurrentTime(*resumeAt);
     StepPlayerCaption(title, duration, hasVideo);
-    StepPlayHint(QString());
+    return true;
+}
+
+void TForm1::PlayEntry(int i)
+{
+    if (PlayInOrder(i, true, std::nullopt))
+        StepPlayHint(QString());
 }
