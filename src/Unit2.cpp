@@ -20,7 +20,7 @@ TForm2::TForm2(QWidget *parent) : TForm(parent)
 
     SearchBox1 = ListBox1->SearchBox();
     QFont searchFont = SearchBox1->font();
-    searchFont.setPointSize(14);
+    searchFont.setPixelSize(14);
     SearchBox1->setFont(searchFont);
     SearchBox1->setText(kSearchPrompt);
     SearchBox1->SetPrompt(kSearchPrompt);

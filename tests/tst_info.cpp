@@ -86,7 +86,7 @@ private slots:
         QVERIFY(!Form3->kestURL->font().underline());
         QVERIFY(showInfo());
         QVERIFY(Form3->kestURL->font().underline());
-        QCOMPARE(Form3->kestURL->font().pointSize(), 13);
+        QCOMPARE(Form3->kestURL->font().pixelSize(), 13);
         QCOMPARE(Form3->kestURL->text(), VendorUrl);
         QTest::mouseClick(Form3->bExit, Qt::LeftButton);
         QVERIFY(showInfo());

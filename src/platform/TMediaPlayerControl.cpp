@@ -48,7 +48,7 @@ void TMediaPlayerControl::attachEngine()
     renderer_ = player_->engine()->renderer();
     if (!renderer_)
         return;
-    // libmpv calls this on its own threads: only queue the drawing.
+    // The engine calls this from its own threads: only queue the drawing.
     renderer_->frameReady = [this] {
         if (!frameQueued_.exchange(true))
             QMetaObject::invokeMethod(this, &TMediaPlayerControl::showFrame, Qt::QueuedConnection);

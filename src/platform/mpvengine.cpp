@@ -180,8 +180,11 @@ MpvEngine::~MpvEngine()
     closing_ = true;
     // While the surface still draws what libmpv hands over.
     stopPlayback();
-    if (render_ && releaseNow)
-        releaseNow();
+    if (render_ && releaseNow) {
+        // The surface clears the hook while it runs.
+        const auto release = releaseNow;
+        release();
+    }
     if (render_)
         releaseGL();
     mpv_set_wakeup_callback(mpv_, nullptr, nullptr);

@@ -1,0 +1,409 @@
+#include "platform/TMediaPlayer.h"
+#include "platform/TMediaPlayerControl.h"
+#include "platform/mpvengine.h"
+#include "scripteddialogs.h"
+#include "testmedia.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// The media player and its video surface over the real libmpv, with silent
+// audio output.
+
+namespace {
+
+// Serves one file over HTTP from a thread of its own, so that it answers
+// while the GUI thread waits for libmpv to open the address.
+class FileServer {
+public:
+    explicit FileServer(const QString &path)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            data_ = file.readAll();
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&address), length);
+        ::listen(listener_, 4);
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FileServer()
+    {
+        // Wakes the thread from accept().
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    QString url(const QString &name) const { return QString("http://127.0.0.1:%1/%2").arg(port_).arg(name); }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, got);
+            }
+            const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nConnection: close\r\n"
+                                     "Content-Length: " + QByteArray::number(data_.size()) + "\r\n\r\n" + data_;
+            for (qsizetype sent = 0; sent < reply.size();) {
+                const ssize_t n = ::send(connection, reply.constData() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            ::close(connection);
+        }
+    }
+
+    QByteArray data_;
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+};
+
+bool isRed(QRgb pixel) { return qRed(pixel) > 160 && qGreen(pixel) < 80 && qBlue(pixel) < 80; }
+bool isBlue(QRgb pixel) { return qBlue(pixel) > 160 && qRed(pixel) < 80 && qGreen(pixel) < 80; }
+
+// The test video, upright: red above, blue below.
+bool showsTestVideo(const QImage &image)
+{
+    const int x = image.width() / 2;
+    return !image.isNull() && isRed(image.pixel(x, image.height() / 4))
+           && isBlue(image.pixel(x, image.height() * 3 / 4));
+}
+
+bool isBlack(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    for (int y = 0; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 16 || qGreen(pixel) > 16 || qBlue(pixel) > 16)
+                return false;
+        }
+    }
+    return true;
+}
+
+// A surface of the test video's size, shown on the screen.
+std::unique_ptr<TMediaPlayerControl> shownSurface(TMediaPlayer *player)
+{
+    auto surface = std::make_unique<TMediaPlayerControl>();
+    surface->setMediaPlayer(player);
+    surface->resize(TestMedia::videoSize.toSize());
+    surface->show();
+    if (!QTest::qWaitForWindowExposed(surface.get()))
+        return nullptr;
+    return surface;
+}
+
+} // namespace
+
+class TestMpvEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void mediaInfoRightAfterOpening_data();
+    void mediaInfoRightAfterOpening();
+    void fileThatCannotBePlayedHasNoMedia_data();
+    void fileThatCannotBePlayedHasNoMedia();
+    void statesThroughLoadPlayStopEndClear();
+    void seekBeforeFirstPlayIsIgnored();
+    void seekAfterPlayIsHonoured();
+    void replacingOneLoadedFileByAnother_data();
+    void replacingOneLoadedFileByAnother();
+    void webAddressIsOpened();
+
+    void videoFrameReachesTheSurface();
+    void surfaceNeverShownStillLoadsAndPlays();
+    void playbackOutlivesTheSurface();
+    void surfaceOutlivesThePlayer();
+};
+
+void TestMpvEngine::initTestCase()
+{
+    defaultMediaEngineFactory() = [] { return createMpvEngine(MpvEngineOptions{"null"}); };
+}
+
+void TestMpvEngine::mediaInfoRightAfterOpening_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("durationMs");
+    QTest::addColumn<qint64>("tolerance");
+    QTest::addColumn<QSizeF>("videoSize");
+
+    QTest::newRow("sound only") << TestMedia::audio() << TestMedia::audioDurationMs << 0LL << QSizeF(0, 0);
+    QTest::newRow("video with sound") << TestMedia::video() << TestMedia::videoDurationMs << 0LL
+                                      << TestMedia::videoSize;
+    // Encoder padding makes the MP3 a little longer than its 1.5 s of sound.
+    QTest::newRow("sound with a cover picture has no video")
+        << TestMedia::audioWithCover() << 1500LL << 60LL << QSizeF(0, 0);
+}
+
+void TestMpvEngine::mediaInfoRightAfterOpening()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, durationMs);
+    QFETCH(qint64, tolerance);
+    QFETCH(QSizeF, videoSize);
+
+    TMediaPlayer player;
+    player.setFileName(path);
+    QVERIFY(player.Media());
+    QVERIFY2(qAbs(player.Media()->Duration - durationMs) <= tolerance,
+             QByteArray::number(player.Media()->Duration));
+    QCOMPARE(player.Media()->VideoSize, videoSize);
+    QCOMPARE(player.FileName(), path);
+    QCOMPARE(player.CurrentTime(), 0);
+}
+
+void TestMpvEngine::fileThatCannotBePlayedHasNoMedia_data()
+{
+    QTest::addColumn<QString>("path");
+
+    const QDir folder = QFileInfo(TestMedia::notMedia()).dir();
+    QTest::newRow("text file named like a video") << TestMedia::notMedia();
+    QTest::newRow("missing file") << folder.filePath("missing.mp4");
+    // libmpv would make a play list of the media inside.
+    TestMedia::video();
+    QTest::newRow("folder of media") << folder.path();
+    QTest::newRow("web address that does not answer") << QString("http://127.0.0.1:1/song.mp3");
+}
+
+void TestMpvEngine::fileThatCannotBePlayedHasNoMedia()
+{
+    QFETCH(QString, path);
+
+    ScriptedDialogs dialogs;
+    TMediaPlayer player;
+    player.setFileName(TestMedia::audio());
+    player.Play();
+    player.setFileName(path);
+    QCOMPARE(player.Media(), nullptr);
+    QCOMPARE(dialogs.errors.size(), 1);
+    player.Play();
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(player.State() != TMediaState::Stopped);
+        QCOMPARE(player.CurrentTime(), 0);
+        QTest::qWait(50);
+    }
+    QCOMPARE(player.State(), TMediaState::Unavailable);
+}
+
+void TestMpvEngine::statesThroughLoadPlayStopEndClear()
+{
+    TMediaPlayer player;
+    player.setFileName(TestMedia::video());
+    QVERIFY(player.Media());
+    QCOMPARE(player.State(), TMediaState::Unavailable);
+
+    player.Play();
+    QCOMPARE(player.State(), TMediaState::Playing);
+    QTRY_VERIFY(player.CurrentTime() > 0);
+
+    player.Stop();
+    QCOMPARE(player.State(), TMediaState::Stopped);
+    QTest::qWait(200);
+    const qint64 stoppedAt = player.CurrentTime();
+    QTest::qWait(300);
+    QCOMPARE(player.CurrentTime(), stoppedAt);
+    QCOMPARE(player.State(), TMediaState::Stopped);
+
+    // To the end, which keeps reading Stopped until the file is unloaded.
+    player.setCurrentTime(TestMedia::videoDurationMs - 300);
+    player.Play();
+    QCOMPARE(player.State(), TMediaState::Playing);
+    QTRY_COMPARE_WITH_TIMEOUT(player.State(), TMediaState::Stopped, 10000);
+    QCOMPARE(player.CurrentTime(), player.Media()->Duration);
+    QTest::qWait(300);
+    QCOMPARE(player.State(), TMediaState::Stopped);
+    QCOMPARE(player.CurrentTime(), player.Media()->Duration);
+
+    // Played again after its end, it starts from its beginning.
+    player.Play();
+    QCOMPARE(player.State(), TMediaState::Playing);
+    QVERIFY(player.CurrentTime() < 300);
+    player.Stop();
+
+    player.Clear();
+    QCOMPARE(player.State(), TMediaState::Unavailable);
+    QCOMPARE(player.Media(), nullptr);
+    QCOMPARE(player.CurrentTime(), 0);
+    player.Play();
+    QCOMPARE(player.State(), TMediaState::Unavailable);
+}
+
+void TestMpvEngine::seekBeforeFirstPlayIsIgnored()
+{
+    TMediaPlayer player;
+    player.setFileName(TestMedia::video());
+    player.setCurrentTime(TestMedia::videoDurationMs - 100);
+    QCOMPARE(player.CurrentTime(), 0);
+    player.Play();
+    player.Stop();
+    QTest::qWait(300);
+    QVERIFY(player.CurrentTime() < TestMedia::videoDurationMs - 100);
+    QCOMPARE(player.State(), TMediaState::Stopped);
+}
+
+void TestMpvEngine::seekAfterPlayIsHonoured()
+{
+    TMediaPlayer player;
+    player.setFileName(TestMedia::video());
+    player.Play();
+    player.Stop();
+    player.setCurrentTime(1200);
+    QCOMPARE(player.CurrentTime(), 1200);
+    // libmpv reports the same position once it has got there.
+    QTest::qWait(300);
+    QVERIFY2(qAbs(player.CurrentTime() - 1200) <= 40, QByteArray::number(player.CurrentTime()));
+    QCOMPARE(player.State(), TMediaState::Stopped);
+}
+
+void TestMpvEngine::replacingOneLoadedFileByAnother_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QSizeF>("secondSize");
+
+    QTest::newRow("video by sound") << TestMedia::video() << TestMedia::audio() << QSizeF(0, 0);
+    QTest::newRow("sound by video") << TestMedia::audio() << TestMedia::video() << TestMedia::videoSize;
+    QTest::newRow("video by itself") << TestMedia::video() << TestMedia::video() << TestMedia::videoSize;
+}
+
+// With the surface showing the first file, as in the player window.
+void TestMpvEngine::replacingOneLoadedFileByAnother()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QSizeF, secondSize);
+
+    TMediaPlayer player;
+    const auto surface = shownSurface(&player);
+    QVERIFY(surface);
+    player.setFileName(first);
+    player.Play();
+    QTRY_VERIFY(player.CurrentTime() > 0);
+
+    player.setFileName(second);
+    QVERIFY(player.Media());
+    QCOMPARE(player.Media()->VideoSize, secondSize);
+    QCOMPARE(player.State(), TMediaState::Unavailable);
+    QCOMPARE(player.CurrentTime(), 0);
+    QTest::qWait(200);
+    QCOMPARE(player.CurrentTime(), 0);
+
+    player.Play();
+    QCOMPARE(player.State(), TMediaState::Playing);
+    QTRY_VERIFY(player.CurrentTime() > 0);
+}
+
+void TestMpvEngine::webAddressIsOpened()
+{
+    FileServer server(TestMedia::audio());
+    TMediaPlayer player;
+    player.setFileName(server.url("tone.wav"));
+    QVERIFY(player.Media());
+    QCOMPARE(player.Media()->Duration, TestMedia::audioDurationMs);
+    QCOMPARE(player.Media()->VideoSize, QSizeF(0, 0));
+    player.Play();
+    QTRY_VERIFY(player.CurrentTime() > 0);
+}
+
+void TestMpvEngine::videoFrameReachesTheSurface()
+{
+    TMediaPlayer player;
+    const auto surface = shownSurface(&player);
+    QVERIFY(surface);
+    QVERIFY(isBlack(surface->grabFramebuffer()));
+
+    player.setFileName(TestMedia::video());
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface->grabFramebuffer()), 10000);
+
+    player.Clear();
+    QTRY_VERIFY_WITH_TIMEOUT(isBlack(surface->grabFramebuffer()), 10000);
+
+    player.setFileName(TestMedia::video());
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface->grabFramebuffer()), 10000);
+    // Sound alone shows nothing.
+    player.setFileName(TestMedia::audio());
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(isBlack(surface->grabFramebuffer()), 10000);
+}
+
+// The player window may open a file before its surface has ever been drawn.
+void TestMpvEngine::surfaceNeverShownStillLoadsAndPlays()
+{
+    TMediaPlayer player;
+    TMediaPlayerControl surface;
+    surface.setMediaPlayer(&player);
+    surface.resize(TestMedia::videoSize.toSize());
+
+    player.setFileName(TestMedia::video());
+    QVERIFY(player.Media());
+    QCOMPARE(player.Media()->VideoSize, TestMedia::videoSize);
+    player.Play();
+    QTRY_VERIFY(player.CurrentTime() > 0);
+    QCOMPARE(player.State(), TMediaState::Playing);
+
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface.grabFramebuffer()), 10000);
+}
+
+void TestMpvEngine::playbackOutlivesTheSurface()
+{
+    TMediaPlayer player;
+    auto surface = shownSurface(&player);
+    QVERIFY(surface);
+    player.setFileName(TestMedia::video());
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface->grabFramebuffer()), 10000);
+
+    surface.reset();
+    QCOMPARE(player.State(), TMediaState::Playing);
+    QTRY_COMPARE_WITH_TIMEOUT(player.State(), TMediaState::Stopped, 10000);
+    QCOMPARE(player.CurrentTime(), player.Media()->Duration);
+}
+
+void TestMpvEngine::surfaceOutlivesThePlayer()
+{
+    auto player = std::make_unique<TMediaPlayer>();
+    const auto surface = shownSurface(player.get());
+    QVERIFY(surface);
+    player->setFileName(TestMedia::video());
+    player->Play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface->grabFramebuffer()), 10000);
+
+    player.reset();
+    QCOMPARE(surface->mediaPlayer(), nullptr);
+    QVERIFY(isBlack(surface->grabFramebuffer()));
+}
+
+QTEST_MAIN(TestMpvEngine)
+#include "tst_mpvengine.moc"
