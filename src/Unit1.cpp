@@ -47,10 +47,15 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     });
 }
 
+// A double-click on the tool bar's own surface toggles full screen; one on a
+// control of the bar (a disabled button too) belongs to that control.
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick)
-        ToolBar1DblClick(ToolBar1);
+    if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (!ToolBar1->childAt(at))
+            ToolBar1DblClick(ToolBar1);
+    }
     return TForm::eventFilter(watched, event);
 }
 

@@ -315,6 +315,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::newRow("stop button") << QStringLiteral("Button2");
         QTest::newRow("volume slider") << QStringLiteral("VolumeBar");
+        QTest::newRow("disabled previous button") << QStringLiteral("bPrevious");
     }
 
     void doubleClickOnAControlOfTheToolBarIsTheControls()
@@ -322,6 +323,10 @@ private slots:
         QFETCH(QString, control);
         auto *widget = Form1->ToolBar1->findChild<QWidget *>(control);
         QVERIFY(widget);
+        if (control == QLatin1String("bPrevious")) {
+            Form1->Timer1->SetEnabled(false);
+            widget->setEnabled(false);
+        }
         doubleClickAt(widget, widget->rect().center());
         QVERIFY(!Form1->FullScreen());
         QVERIFY(!Form1->fScreen->isChecked());
