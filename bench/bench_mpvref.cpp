@@ -1,28 +1,35 @@
 // libmpv alone, as the reference for the player's playback cost: the same
-// libmpv options as the player's engine, drawing through the same render API
-// into a window of the given size, and nothing else.
-// Usage: bench_mpvref FILE SECONDS WIDTH HEIGHT [window|widget]
-//   window  a QOpenGLWindow: pictures go straight to the window (default)
-//   widget  a QOpenGLWidget as the whole window, as the player's video
-//           surface draws: pictures go through the widget's framebuffer and
-//           are then composed into the window
-// Plays FILE and prints, for SECONDS from a second after its start, the same key=value line
-// as bench_player: cpu_s wall_s frames video_w video_h peak_rss_mb.
+// libmpv options as the player's engine, drawing into a window of the given
+// size, and nothing else.
+// Usage: bench_mpvref FILE SECONDS WIDTH HEIGHT [window|widget|sw]
+//   window  OpenGL render API into a QOpenGLWindow: pictures go straight to
+//           the window (the default, and the reference)
+//   widget  OpenGL render API into a QOpenGLWidget that is the whole window,
+//           as the player's video surface draws: pictures go through the
+//           widget's framebuffer and are then composed into the window
+//   sw      libmpv's software render API into an image that a raster widget
+//           paints: no OpenGL at all
+// Plays FILE and prints, for SECONDS from a second after its start, the same
+// key=value line as bench_player: cpu_s wall_s frames video_w video_h
+// peak_rss_mb.
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QOpenGLWindow>
+#include <QPainter>
 #include <QTimer>
 
 #include <sys/resource.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -79,16 +86,17 @@ mpv_handle *createMpv()
     return mpv;
 }
 
-// The render context and its drawing; the surface calls it with its GL
-// context current.
+// A render context of either API. frameReady is called from libmpv's
+// threads and only schedules a paint.
 class Renderer {
 public:
     explicit Renderer(mpv_handle *mpv) : mpv_(mpv) {}
     ~Renderer() { release(); }
 
-    std::function<void()> frameReady;   // from any thread: schedule a paint
+    std::function<void()> frameReady;
 
-    void init(QOpenGLContext *context)
+    // With the surface's GL context current.
+    void initGL(QOpenGLContext *context)
     {
         mpv_opengl_init_params gl{&glProcAddress, context};
         mpv_render_param params[] = {
@@ -96,14 +104,21 @@ public:
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_create(&render_, mpv_, params) < 0) {
-            render_ = nullptr;
-            return;
-        }
-        mpv_render_context_set_update_callback(render_, &Renderer::update, this);
+        create(params);
     }
 
-    void draw(int framebuffer, int width, int height)
+    void initSoftware()
+    {
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        create(params);
+    }
+
+    bool ready() const { return render_ != nullptr; }
+
+    void drawGL(int framebuffer, int width, int height)
     {
         if (!render_)
             return;
@@ -117,7 +132,23 @@ public:
         mpv_render_context_render(render_, params);
     }
 
-    bool ready() const { return render_ != nullptr; }
+    // Into 32-bit pixels laid out as QImage::Format_RGB32 has them.
+    void drawSoftware(QImage *image)
+    {
+        if (!render_)
+            return;
+        int size[2] = {image->width(), image->height()};
+        size_t stride = image->bytesPerLine();
+        char format[] = "bgr0";
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, size},
+            {MPV_RENDER_PARAM_SW_FORMAT, format},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+            {MPV_RENDER_PARAM_SW_POINTER, image->bits()},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(render_, params);
+    }
 
     void release()
     {
@@ -127,6 +158,15 @@ public:
     }
 
 private:
+    void create(mpv_render_param *params)
+    {
+        if (mpv_render_context_create(&render_, mpv_, params) < 0) {
+            render_ = nullptr;
+            return;
+        }
+        mpv_render_context_set_update_callback(render_, &Renderer::update, this);
+    }
+
     static void update(void *self)
     {
         auto *renderer = static_cast<Renderer *>(self);
@@ -141,13 +181,18 @@ private:
 class VideoWindow : public QOpenGLWindow {
 public:
     explicit VideoWindow(Renderer *renderer) : renderer_(renderer) {}
+    ~VideoWindow() override
+    {
+        makeCurrent();
+        renderer_->release();
+    }
 
 protected:
-    void initializeGL() override { renderer_->init(context()); }
+    void initializeGL() override { renderer_->initGL(context()); }
     void paintGL() override
     {
         const qreal ratio = devicePixelRatio();
-        renderer_->draw(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));
+        renderer_->drawGL(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));
     }
 
 private:
@@ -157,17 +202,48 @@ private:
 class VideoWidget : public QOpenGLWidget {
 public:
     explicit VideoWidget(Renderer *renderer) : renderer_(renderer) {}
+    ~VideoWidget() override
+    {
+        makeCurrent();
+        renderer_->release();
+    }
 
 protected:
-    void initializeGL() override { renderer_->init(context()); }
+    void initializeGL() override { renderer_->initGL(context()); }
     void paintGL() override
     {
         const qreal ratio = devicePixelRatioF();
-        renderer_->draw(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));
+        renderer_->drawGL(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));
     }
 
 private:
     Renderer *renderer_;
+};
+
+class SoftwareWidget : public QWidget {
+public:
+    explicit SoftwareWidget(Renderer *renderer) : renderer_(renderer)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        renderer_->initSoftware();
+    }
+    ~SoftwareWidget() override { renderer_->release(); }
+
+    int frames = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (image_.size() != size())
+            image_ = QImage(size(), QImage::Format_RGB32);
+        renderer_->drawSoftware(&image_);
+        QPainter(this).drawImage(0, 0, image_);
+        ++frames;
+    }
+
+private:
+    Renderer *renderer_;
+    QImage image_;
 };
 
 // libmpv's events are read on the GUI thread whenever it has some, as the
@@ -206,80 +282,91 @@ bool waitFor(mpv_handle *mpv, mpv_event_id wanted)
     return false;
 }
 
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() < 4) {
-        std::fprintf(stderr, "usage: bench_mpvref FILE SECONDS WIDTH HEIGHT [window|widget]\n");
+    const QString mode = args.value(4, QStringLiteral("window"));
+    if (args.size() < 4 || (mode != QLatin1String("window") && mode != QLatin1String("widget")
+                            && mode != QLatin1String("sw"))) {
+        std::fprintf(stderr, "usage: bench_mpvref FILE SECONDS WIDTH HEIGHT [window|widget|sw]\n");
         return 2;
     }
     const QByteArray file = args[0].toUtf8();
     const int seconds = args[1].toInt();
     const QSize size(args[2].toInt(), args[3].toInt());
-    const bool widget = args.value(4) == QLatin1String("widget");
 
     mpv_handle *mpv = createMpv();
     if (!mpv) {
         std::fprintf(stderr, "bench_mpvref: libmpv did not start\n");
         return 2;
     }
-    Renderer renderer(mpv);
-    int frames = 0;
+    auto renderer = std::make_unique<Renderer>(mpv);
+    int swapped = 0;
+    std::function<int()> frames = [&swapped] { return swapped; };
     std::unique_ptr<QObject> surface;
-    if (widget) {
-        auto *w = new VideoWidget(&renderer);
+    if (mode == QLatin1String("window")) {
+        auto *w = new VideoWindow(renderer.get());
         surface.reset(w);
-        renderer.frameReady = [w] { QMetaObject::invokeMethod(w, qOverload<>(&QWidget::update), Qt::QueuedConnection); };
-        QObject::connect(w, &QOpenGLWidget::frameSwapped, [&frames] { ++frames; });
+        renderer->frameReady = [w] {
+            QMetaObject::invokeMethod(w, qOverload<>(&QPaintDeviceWindow::update), Qt::QueuedConnection);
+        };
+        QObject::connect(w, &QOpenGLWindow::frameSwapped, [&swapped] { ++swapped; });
         w->resize(size);
         w->show();
     } else {
-        auto *w = new VideoWindow(&renderer);
+        QWidget *w = nullptr;
+        if (mode == QLatin1String("widget")) {
+            auto *gl = new VideoWidget(renderer.get());
+            QObject::connect(gl, &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
+            w = gl;
+        } else {
+            auto *raster = new SoftwareWidget(renderer.get());
+            frames = [raster] { return raster->frames; };
+            w = raster;
+        }
         surface.reset(w);
-        renderer.frameReady = [w] { QMetaObject::invokeMethod(w, qOverload<>(&QPaintDeviceWindow::update), Qt::QueuedConnection); };
-        QObject::connect(w, &QOpenGLWindow::frameSwapped, [&frames] { ++frames; });
+        renderer->frameReady = [w] { QMetaObject::invokeMethod(w, qOverload<>(&QWidget::update), Qt::QueuedConnection); };
         w->resize(size);
         w->show();
     }
 
-    // The render context comes with the surface's first showing.
+    // An OpenGL render context comes with the surface's first showing.
     QElapsedTimer shown;
     shown.start();
-    while (!renderer.ready() && shown.elapsed() < 10000)
+    while (!renderer->ready() && shown.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     const char *load[] = {"loadfile", file.constData(), nullptr};
     mpv_command(mpv, load);
-    if (!waitFor(mpv, MPV_EVENT_FILE_LOADED)) {
-        std::fprintf(stderr, "bench_mpvref: %s did not load\n", file.constData());
+    if (!renderer->ready() || !waitFor(mpv, MPV_EVENT_FILE_LOADED)) {
+        std::fprintf(stderr, "bench_mpvref: %s did not play\n", file.constData());
         return 2;
     }
-
     mpv_set_wakeup_callback(mpv, &wakeUp, mpv);
-    QEventLoop settle;
-    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-    settle.exec();
-    frames = 0;
+    runFor(1000);
+
+    const int framesBefore = frames();
     const double cpu = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    runFor(seconds * 1000);
     const double usedCpu = cpuSeconds() - cpu;
     std::printf("cpu_s=%.3f wall_s=%.3f frames=%d video_w=%d video_h=%d peak_rss_mb=%.1f\n", usedCpu,
-                wall.elapsed() / 1000.0, frames, size.width(), size.height(), peakRssMb());
+                wall.elapsed() / 1000.0, frames() - framesBefore, size.width(), size.height(), peakRssMb());
     std::fflush(stdout);
 
-    // The surface's context goes before libmpv.
-    if (widget)
-        static_cast<QOpenGLWidget *>(surface.get())->makeCurrent();
-    else
-        static_cast<QOpenGLWindow *>(surface.get())->makeCurrent();
-    renderer.release();
+    // The surfaces free the render context, with their GL context current,
+    // before libmpv goes.
     surface.reset();
     mpv_set_wakeup_callback(mpv, nullptr, nullptr);
     mpv_terminate_destroy(mpv);

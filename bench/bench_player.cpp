@@ -19,12 +19,10 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-
-#include <QAbstractItemView>
 #include "platform/TApplication.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>

@@ -71,6 +71,10 @@ width=$(value "$player" video_w)
 height=$(value "$player" video_h)
 window=$("$bin/bench_mpvref" "$work/video-a.mp4" "$seconds" "$width" "$height" window 2>>"$log")
 widget=$("$bin/bench_mpvref" "$work/video-a.mp4" "$seconds" "$width" "$height" widget 2>>"$log")
+software=$("$bin/bench_mpvref" "$work/video-a.mp4" "$seconds" "$width" "$height" sw 2>>"$log")
+if [ -z "$window" ]; then
+    echo "  (libmpv alone did not play; see below)"; tail -n 5 "$log"; exit 2
+fi
 cpu=$(value "$player" cpu_s)
 ref=$(value "$window" cpu_s)
 printf "  %-52s %7.2f s  %s frames, video area %sx%s\n" "tolvu: the player's windows" "$cpu" \
@@ -78,6 +82,8 @@ printf "  %-52s %7.2f s  %s frames, video area %sx%s\n" "tolvu: the player's win
 printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, OpenGL window (reference)" "$ref" "$(value "$window" frames)"
 printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, OpenGL widget (for comparison)" "$(value "$widget" cpu_s)" \
     "$(value "$widget" frames)"
+printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, software render API (for comparison)" \
+    "$(value "$software" cpu_s)" "$(value "$software" frames)"
 printf "  %-52s %7.2f    goal <= 1.10  %s\n" "ratio tolvu / libmpv alone" "$(awk "BEGIN { print $cpu / $ref }")" \
     "$(judge "$cpu / $ref <= 1.10")"
 
@@ -111,12 +117,14 @@ echo
 echo "== memory"
 printf "  %-52s %7.1f MB goal < 150 MB  %s\n" "peak resident memory, playing the 720p file" "$rss" "$(judge "$rss < 150")"
 printf "  %-52s %7.1f MB\n" "libmpv alone, OpenGL window (for comparison)" "$(value "$window" peak_rss_mb)"
+printf "  %-52s %7.1f MB\n" "libmpv alone, software render API (for comparison)" "$(value "$software" peak_rss_mb)"
 
 echo
 echo "== audio-only cost: $seconds s of MP3"
 audio=$("$bin/bench_player" play "$work/audio.mp3" "$seconds" 2>>"$log")
 audiocpu=$(value "$audio" cpu_s)
-printf "  %-52s %7.2f s  goal < 0.5 s   %s\n" "tolvu: CPU" "${audiocpu:-0}" "$(judge "${audiocpu:-9} < 0.5")"
+goal=$(awk "BEGIN { print 0.5 * $seconds / 20 }")   # 0.5 s per 20 s
+printf "  %-52s %7.2f s  goal < %s s   %s\n" "tolvu: CPU" "${audiocpu:-0}" "$goal" "$(judge "${audiocpu:-9} < $goal")"
 
 echo
 echo "== idle cost: CPU over $idle s"
@@ -129,7 +137,7 @@ for mode in idle-empty idle-paused; do
         what="a file paused"
     fi
     idlecpu=$(value "$line" cpu_s)
-    goal=$(awk "BEGIN { print 0.02 * $idle / 10 }")
+    goal=$(awk "BEGIN { print 0.02 * $idle / 10 }")   # 0.02 s per 10 s
     printf "  %-52s %7.3f s  goal < %s s  %s\n" "tolvu: $what" "${idlecpu:-0}" "$goal" "$(judge "${idlecpu:-9} < $goal")"
 done
 
