@@ -17,6 +17,9 @@ constexpr double grooveHeight = 4.0;
 
 TTrackBar::TTrackBar(QWidget *parent) : QWidget(parent)
 {
+    // The bar repaints with every step of the position; painting its own
+    // background keeps those repaints from reaching the widgets beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -89,9 +92,22 @@ float TTrackBar::valueAt(double x) const
     return float(double(min_) + f * (double(max_) - double(min_)));
 }
 
-void TTrackBar::paintEvent(QPaintEvent *)
+// The colour the bar sits on: that of the nearest enclosing widget that
+// paints a background (a strip or tool bar coloured by the style sheet), or
+// else of the window.
+QColor TTrackBar::backgroundColor() const
+{
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->isWindow() || w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground))
+            return w->palette().color(w->backgroundRole());
+    }
+    return palette().color(QPalette::Window);
+}
+
+void TTrackBar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    p.fillRect(event->rect(), backgroundColor());
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
 

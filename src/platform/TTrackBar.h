@@ -53,6 +53,7 @@ protected:
 private:
     // Stores the value pulled into Min..Max and emits OnChange when it moved.
     void store(float value);
+    QColor backgroundColor() const;
     double fractionOf(float value) const;
     float valueAt(double x) const;
     double xOf(float value) const;
