@@ -110,7 +110,7 @@ public:
         Form1 = new TForm1;
         Form2 = new TForm2;
         Form3 = new TForm3;
-        QObject::connect(Form1->MediaPlayerControl1, &QOpenGLWidget::frameSwapped, [this] { ++frames; });
+        QObject::connect(Form1->MediaPlayerControl1, &TMediaPlayerControl::frameSwapped, [this] { ++frames; });
         Form1->show();
         if (!QTest::qWaitForWindowExposed(Form1))
             std::fprintf(stderr, "bench_player: the player window was not shown\n");

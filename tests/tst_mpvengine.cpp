@@ -5,6 +5,7 @@
 #include "testmedia.h"
 
 #include <QFile>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -107,6 +108,16 @@ bool isBlack(const QImage &image)
     return true;
 }
 
+// What the screen shows where the surface is. grabFramebuffer() draws the
+// picture afresh; this is what the surface last put on the screen. Its window
+// is raised first, over the windows of tests running alongside.
+QImage onScreen(TMediaPlayerControl *surface)
+{
+    surface->window()->raise();
+    const QPoint at = surface->mapToGlobal(QPoint(0, 0));
+    return surface->screen()->grabWindow(0, at.x(), at.y(), surface->width(), surface->height()).toImage();
+}
+
 // A surface of the test video's size, shown on the screen.
 std::unique_ptr<TMediaPlayerControl> shownSurface(TMediaPlayer *player)
 {
@@ -139,6 +150,7 @@ private slots:
 
     void videoFrameReachesTheSurface();
     void surfaceNeverShownStillLoadsAndPlays();
+    void playbackGoesOnWithTheSurfaceHidden();
     void playbackOutlivesTheSurface();
     void surfaceOutlivesThePlayer();
 };
@@ -339,20 +351,25 @@ void TestMpvEngine::videoFrameReachesTheSurface()
     const auto surface = shownSurface(&player);
     QVERIFY(surface);
     QVERIFY(isBlack(surface->grabFramebuffer()));
+    QVERIFY(isBlack(onScreen(surface.get())));
 
     player.setFileName(TestMedia::video());
     player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(onScreen(surface.get())), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface->grabFramebuffer()), 10000);
 
     player.Clear();
+    QTRY_VERIFY_WITH_TIMEOUT(isBlack(onScreen(surface.get())), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(isBlack(surface->grabFramebuffer()), 10000);
 
     player.setFileName(TestMedia::video());
     player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(onScreen(surface.get())), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface->grabFramebuffer()), 10000);
     // Sound alone shows nothing.
     player.setFileName(TestMedia::audio());
     player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(isBlack(onScreen(surface.get())), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(isBlack(surface->grabFramebuffer()), 10000);
 }
 
@@ -374,6 +391,27 @@ void TestMpvEngine::surfaceNeverShownStillLoadsAndPlays()
     surface.show();
     QVERIFY(QTest::qWaitForWindowExposed(&surface));
     QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface.grabFramebuffer()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(onScreen(&surface)), 10000);
+}
+
+// libmpv hands over every picture and waits for it to be drawn, seen or not.
+void TestMpvEngine::playbackGoesOnWithTheSurfaceHidden()
+{
+    TMediaPlayer player;
+    const auto surface = shownSurface(&player);
+    QVERIFY(surface);
+    player.setFileName(TestMedia::video());
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(onScreen(surface.get())), 10000);
+
+    surface->hide();
+    QTRY_COMPARE_WITH_TIMEOUT(player.State(), TMediaState::Stopped, 10000);
+    QCOMPARE(player.CurrentTime(), player.Media()->Duration);
+
+    // The last picture stays at the end.
+    surface->show();
+    QVERIFY(QTest::qWaitForWindowExposed(surface.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(onScreen(surface.get())), 10000);
 }
 
 void TestMpvEngine::playbackOutlivesTheSurface()
@@ -403,6 +441,7 @@ void TestMpvEngine::surfaceOutlivesThePlayer()
     player.reset();
     QCOMPARE(surface->mediaPlayer(), nullptr);
     QVERIFY(isBlack(surface->grabFramebuffer()));
+    QTRY_VERIFY_WITH_TIMEOUT(isBlack(onScreen(surface.get())), 10000);
 }
 
 QTEST_MAIN(TestMpvEngine)

@@ -133,7 +133,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(windowName(main), QStringLiteral("Толву.Плеер "), 10000);
         QCOMPARE(windowGeometry(main), QRect(384, 248, 910, 366));
 
-        // Enter presses the play button, which resumes the saved entry.
+        // Enter presses the play button, which resumes the saved entry. The
+        // button takes the focus on the position timer's first tick, a tenth
+        // of a second after the start: a user's first key comes later.
+        QTest::qWait(500);
         press(main, QStringLiteral("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(windowName(main), QStringLiteral("Толву.Плеер : one Длительность 00:00:01"), 10000);
         // At its end the next entry follows by itself.

@@ -2,11 +2,16 @@
 
 #include "platform/TMediaPlayer.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -15,16 +20,50 @@ void *glProcAddress(void *context, const char *name)
     return reinterpret_cast<void *>(static_cast<QOpenGLContext *>(context)->getProcAddress(name));
 }
 
+// The native window the pictures are drawn into. Mouse input and the focus
+// go through it to the widgets beneath, as if it were not there.
+class VideoWindow final : public QWindow {
+public:
+    explicit VideoWindow(std::function<void()> draw) : draw_(std::move(draw))
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        setFlags(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    }
+
+protected:
+    void exposeEvent(QExposeEvent *) override
+    {
+        if (isExposed())
+            draw_();
+    }
+    // A smaller window gets no expose, but the picture is scaled anew.
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (isExposed())
+            draw_();
+    }
+
+private:
+    std::function<void()> draw_;
+};
+
 } // namespace
 
-TMediaPlayerControl::TMediaPlayerControl(QWidget *parent) : QOpenGLWidget(parent) {}
+TMediaPlayerControl::TMediaPlayerControl(QWidget *parent) : QWidget(parent)
+{
+    // Black until there is a video window, and beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 TMediaPlayerControl::~TMediaPlayerControl()
 {
-    // The context is destroyed after this destructor; its signal must not reach it.
-    if (context())
-        disconnect(context(), nullptr, this, nullptr);
+    // The window goes first: nothing is drawn while the renderer lets go.
+    delete container_;
+    container_ = nullptr;
+    window_ = nullptr;
     detachRenderer();
+    delete context_;
+    delete offscreen_;
 }
 
 void TMediaPlayerControl::setMediaPlayer(TMediaPlayer *player)
@@ -55,93 +94,155 @@ void TMediaPlayerControl::attachEngine()
     };
     renderer_->drawNow = [this] { drawNow(); };
     renderer_->releaseNow = [this] { detachRenderer(); };
-    // Otherwise initializeGL() starts the renderer.
-    if (isValid()) {
-        makeCurrent();
+    // A surface never shown leaves the engine without pictures until it is.
+    if (isVisible())
         startRenderer();
-        doneCurrent();
-    }
 }
 
-// Releases the renderer's GL resources and forgets it.
+// Releases the renderer's GL resources and forgets it; the surface turns black.
 void TMediaPlayerControl::detachRenderer()
 {
     if (!renderer_)
         return;
-    if (rendering_) {
-        makeCurrent();
-        stopRenderer();
-        doneCurrent();
-    }
+    stopRenderer();
     renderer_->frameReady = nullptr;
     renderer_->drawNow = nullptr;
     renderer_->releaseNow = nullptr;
     renderer_ = nullptr;
+    drawNow();
 }
 
-// With this widget's context current.
+bool TMediaPlayerControl::createSurfaces()
+{
+    auto *context = new QOpenGLContext(this);
+    if (!context->create()) {
+        delete context;
+        return false;
+    }
+    context_ = context;
+    offscreen_ = new QOffscreenSurface(nullptr, this);
+    offscreen_->setFormat(context_->format());
+    offscreen_->create();
+    window_ = new VideoWindow([this] { drawNow(); });
+    window_->setFormat(context_->format());
+    container_ = QWidget::createWindowContainer(window_, this);
+    container_->setFocusPolicy(Qt::NoFocus);
+    container_->setGeometry(rect());
+    container_->show();
+    return true;
+}
+
 void TMediaPlayerControl::startRenderer()
 {
-    if (renderer_ && !rendering_)
-        rendering_ = renderer_->initGL(&glProcAddress, context());
+    if (!renderer_ || rendering_)
+        return;
+    if (!context_ && !createSurfaces())
+        return;
+    context_->makeCurrent(offscreen_);
+    rendering_ = renderer_->initGL(&glProcAddress, context_);
+    context_->doneCurrent();
 }
 
-// With this widget's context current.
+// The context is current on the off-screen surface, which outlives any
+// state of the window.
 void TMediaPlayerControl::stopRenderer()
 {
-    if (renderer_ && rendering_)
-        renderer_->releaseGL();
+    if (!rendering_)
+        return;
     rendering_ = false;
-}
-
-void TMediaPlayerControl::initializeGL()
-{
-    // A new top-level window gives the widget a new context; the old one's
-    // resources go with it.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        makeCurrent();
-        stopRenderer();
-        doneCurrent();
-    });
-    startRenderer();
-}
-
-void TMediaPlayerControl::paintGL()
-{
-    QOpenGLFunctions *gl = context()->functions();
-    gl->glClearColor(0, 0, 0, 1);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    if (rendering_) {
-        const qreal ratio = devicePixelRatioF();
-        renderer_->renderGL(defaultFramebufferObject(), std::lround(width() * ratio),
-                            std::lround(height() * ratio));
-    }
-}
-
-bool TMediaPlayerControl::onScreen() const
-{
-    const QWindow *window = this->window()->windowHandle();
-    return isVisible() && window && window->isExposed() && !this->window()->isMinimized();
+    context_->makeCurrent(offscreen_);
+    renderer_->releaseGL();
+    context_->doneCurrent();
 }
 
 void TMediaPlayerControl::showFrame()
 {
     frameQueued_ = false;
-    // Hidden or minimised, the widget gets no paint events, but libmpv waits
-    // for every frame it hands over to be drawn: draw it anyway.
-    if (onScreen())
-        update();
-    else
-        drawNow();
+    drawNow();
 }
 
+// Draws the current picture to the screen. Hidden or minimised, the window
+// shows nothing, but libmpv waits for every picture it hands over to be
+// drawn: it is drawn off screen then.
 void TMediaPlayerControl::drawNow()
 {
-    if (!rendering_)
+    if (!context_)
         return;
-    makeCurrent();
-    paintGL();
-    doneCurrent();
-    if (onScreen())
-        update();
+    const bool exposed = window_ && window_->isExposed();
+    if (!exposed && !rendering_)
+        return;
+    if (!context_->makeCurrent(exposed ? static_cast<QSurface *>(window_) : offscreen_))
+        return;
+    paintFrame(context_->defaultFramebufferObject(), pixelSize());
+    if (exposed)
+        context_->swapBuffers(window_);
+    context_->doneCurrent();
+    if (exposed)
+        emit frameSwapped();
+}
+
+// With context_ current.
+void TMediaPlayerControl::paintFrame(unsigned framebuffer, const QSize &size)
+{
+    QOpenGLFunctions *gl = context_->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, size.width(), size.height());
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    if (rendering_)
+        renderer_->renderGL(int(framebuffer), size.width(), size.height());
+}
+
+QSize TMediaPlayerControl::pixelSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+}
+
+QImage TMediaPlayerControl::grabFramebuffer()
+{
+    // Without a context the surface is the black the widget paints.
+    if (!context_ || !context_->makeCurrent(offscreen_))
+        return grab().toImage();
+    const QSize size = pixelSize();
+    QOpenGLFunctions *gl = context_->functions();
+    GLuint colour = 0;
+    gl->glGenRenderbuffers(1, &colour);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width(), size.height());
+    GLuint framebuffer = 0;
+    gl->glGenFramebuffers(1, &framebuffer);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+
+    paintFrame(framebuffer, size);
+    QImage image(size, QImage::Format_RGBA8888);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl->glDeleteFramebuffers(1, &framebuffer);
+    gl->glDeleteRenderbuffers(1, &colour);
+    context_->doneCurrent();
+    // OpenGL's rows run from the bottom up.
+    return image.mirrored();
+}
+
+void TMediaPlayerControl::paintEvent(QPaintEvent *event)
+{
+    QPainter(this).fillRect(event->rect(), Qt::black);
+}
+
+void TMediaPlayerControl::resizeEvent(QResizeEvent *event)
+{
+    if (container_)
+        container_->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+void TMediaPlayerControl::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    startRenderer();
 }
