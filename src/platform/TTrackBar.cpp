@@ -61,8 +61,12 @@ void TTrackBar::store(float value)
     value = std::clamp(value, min_, max_);
     if (value == value_)
         return;
+    const double oldX = xOf(value_);
     value_ = value;
-    update();
+    // A long file moves the thumb less than a pixel per tick: repaint only
+    // when what is drawn moves (to half a pixel, for the antialiased edge).
+    if (std::lround(oldX * 2) != std::lround(xOf(value_) * 2))
+        update();
     emit OnChange();
 }
 
