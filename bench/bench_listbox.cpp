@@ -3,6 +3,7 @@
 // the change to the end of the repaint. Exits with 1 when a step takes 100 ms
 // or more.
 #include "platform/TListBox.h"
+#include "benchutil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,22 +19,6 @@ namespace {
 constexpr qint64 limitMs = 100;   // no visible stall
 constexpr qint64 frameMs = 16;    // one frame, the aim for a keystroke
 
-const char *const extensions[] = {".mp3", ".avi", ".mp4", ".wav", ".MP3", ".mkv", ".wma", ".mov"};
-
-QStringList entries(int first, int count)
-{
-    QStringList names;
-    names.reserve(count);
-    for (int i = first; i < first + count; ++i) {
-        names << QStringLiteral("/home/user/Музыка/Artist %1/Album %2/%3 - Track title %4%5")
-                     .arg(i % 977)
-                     .arg(i % 53)
-                     .arg(i % 20 + 1, 2, 10, QLatin1Char('0'))
-                     .arg(i)
-                     .arg(QLatin1String(extensions[i % 8]));
-    }
-    return names;
-}
 
 struct Bench {
     TListBox *list;
@@ -98,8 +83,8 @@ int main(int argc, char *argv[])
     list.SearchBox()->setFocus();
 
     Bench bench{&list};
-    const QStringList hundredThousand = entries(0, 100000);
-    const QStringList tenThousand = entries(100000, 10000);
+    const QStringList hundredThousand = benchEntries(0, 100000);
+    const QStringList tenThousand = benchEntries(100000, 10000);
 
     std::printf("play list with %lld entries%s\n", static_cast<long long>(hundredThousand.size()),
                 style.isOpen() ? ", player style sheet" : "");

@@ -4,6 +4,7 @@
 // runs of each and the ratio; exits with 1 when the player's load or save
 // takes 100 ms or more.
 #include "platform/ListFile.h"
+#include "benchutil.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -22,21 +23,6 @@ constexpr double goalMs = 100;
 constexpr int entryCount = 100000;
 constexpr int runs = 11;
 
-QStringList entries()
-{
-    const char *const extensions[] = {".mp3", ".avi", ".mp4", ".wav", ".MP3", ".mkv", ".wma", ".mov"};
-    QStringList names;
-    names.reserve(entryCount);
-    for (int i = 0; i < entryCount; ++i) {
-        names << QStringLiteral("/home/user/Музыка/Artist %1/Album %2/%3 - Track title %4%5")
-                     .arg(i % 977)
-                     .arg(i % 53)
-                     .arg(i % 20 + 1, 2, 10, QLatin1Char('0'))
-                     .arg(i)
-                     .arg(QLatin1String(extensions[i % 8]));
-    }
-    return names;
-}
 
 // The median time of the step in milliseconds.
 double timeOf(const std::function<void()> &step)
@@ -60,7 +46,7 @@ int main()
     const QString path = dir.filePath(QStringLiteral("tolvu.listbox.ini"));
     const std::string stdPath = path.toStdString();
     const std::string copyPath = dir.filePath(QStringLiteral("copy.ini")).toStdString();
-    const QStringList names = entries();
+    const QStringList names = benchEntries(0, entryCount);
     QString error;
     if (!ListFile::save(path, names, TextEncoding::Utf8, &error)) {
         std::fprintf(stderr, "bench_listfile: %s\n", qPrintable(error));

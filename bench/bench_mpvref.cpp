@@ -15,6 +15,10 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
+#include "platform/mpvoptions.h"
+
+#include "benchutil.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,7 +29,6 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 #include <clocale>
 #include <cstdio>
@@ -35,50 +38,22 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 void *glProcAddress(void *context, const char *name)
 {
     return reinterpret_cast<void *>(static_cast<QOpenGLContext *>(context)->getProcAddress(name));
 }
 
-// The options of the player's engine (src/platform/mpvengine.cpp), the video
-// output aside: here the render context exists before the file is loaded.
+// libmpv with the player's engine options; the video output is libmpv's own
+// at once, since here the render context exists before the file is loaded.
 mpv_handle *createMpv()
 {
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle *mpv = mpv_create();
     if (!mpv)
         return nullptr;
-    const std::pair<const char *, const char *> settings[] = {
-        {"config", "no"},
-        {"terminal", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-        {"osc", "no"},
-        {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"},
-        {"idle", "yes"},
-        {"keep-open", "yes"},
-        {"audio-display", "no"},
-        {"audio-fallback-to-null", "yes"},
-        {"gpu-hwdec-interop", "no"},
-        {"vo", "libmpv"},
-    };
-    for (const auto &[option, value] : settings)
+    for (const auto &[option, value] : mpvPlayerOptions)
         mpv_set_option_string(mpv, option, value);
+    mpv_set_option_string(mpv, "vo", "libmpv");
     if (mpv_initialize(mpv) < 0) {
         mpv_terminate_destroy(mpv);
         return nullptr;

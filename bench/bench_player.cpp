@@ -20,6 +20,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "platform/TApplication.h"
+#include "benchutil.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,20 +41,6 @@ namespace {
 
 constexpr double pressGoalMs = 60;
 constexpr int waitTimeoutMs = 10000;
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // Runs the event loop for the given time, as the program's own loop would.
 void runFor(int ms)

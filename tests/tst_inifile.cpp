@@ -1,3 +1,5 @@
+#include "testfiles.h"
+
 #include "platform/HomeDir.h"
 #include "platform/TIniFile.h"
 
@@ -53,18 +55,6 @@ void apply(TIniFile &ini, const IniWrites &writes)
     }
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QByteArray encoded(TextEncoding encoding, const QString &text, bool withMark = true)
 {

@@ -1,3 +1,5 @@
+#include "testfiles.h"
+
 #include "platform/ListFile.h"
 
 #include <QRandomGenerator>
@@ -11,19 +13,6 @@
 Q_DECLARE_METATYPE(TextEncoding)
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QByteArray utf16(const QString &text, bool littleEndian)
 {

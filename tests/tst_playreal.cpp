@@ -1,14 +1,11 @@
+#include "forms.h"
 #include "playstate.h"
-#include "scripteddialogs.h"
 #include "testmedia.h"
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "platform/mpvengine.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // Playing list entries with the real libmpv engine (silent audio output):
@@ -16,66 +13,14 @@
 class TestPlayReal : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void doubleClickedVideoSetsCaptionAndHeight();
     void firstPressAfterStartUpResumesAtTheSavedPosition();
 };
 
-namespace {
-
-// The three windows over the real engine, with a home directory of their own.
-class RealForms {
-public:
-    RealForms() : oldHome_(qgetenv("HOME"))
-    {
-        qputenv("HOME", home.path().toUtf8());
-        Form1 = new TForm1;
-        Form2 = new TForm2;
-        Form3 = new TForm3;
-    }
-    ~RealForms()
-    {
-        delete Form3;
-        delete Form2;
-        delete Form1;
-        Form1 = nullptr;
-        Form2 = nullptr;
-        Form3 = nullptr;
-        qputenv("HOME", oldHome_);
-    }
-
-    void writeHome(const QString &name, const QByteArray &contents)
-    {
-        QFile file(home.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-    }
-
-    void start()
-    {
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        Form1->activateWindow();
-    }
-
-    QTemporaryDir home;
-    ScriptedDialogs dialogs;
-
-private:
-    QByteArray oldHome_;
-};
-
-} // namespace
-
-void TestPlayReal::initTestCase()
-{
-    defaultMediaEngineFactory() = [] { return createMpvEngine(MpvEngineOptions{QStringLiteral("null")}); };
-}
-
 void TestPlayReal::doubleClickedVideoSetsCaptionAndHeight()
 {
     const QString video = TestMedia::video();
-    RealForms forms;
+    Forms forms(Forms::Engine::Real);
     forms.start();
     Form2->ListBox1->SetItems({video});
     QVERIFY(PlayState::showList());
@@ -92,7 +37,7 @@ void TestPlayReal::doubleClickedVideoSetsCaptionAndHeight()
 void TestPlayReal::firstPressAfterStartUpResumesAtTheSavedPosition()
 {
     const QString video = TestMedia::video();
-    RealForms forms;
+    Forms forms(Forms::Engine::Real);
     forms.writeHome("tolvu.listbox.ini", video.toUtf8() + '\n');
     forms.writeHome("tolvu.settings.ini", "[List]\nPos=1000\nLast=0\n");
     forms.start();

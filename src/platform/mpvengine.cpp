@@ -1,4 +1,5 @@
 #include "platform/mpvengine.h"
+#include "platform/mpvoptions.h"
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
@@ -203,31 +204,13 @@ MpvEngine::MpvEngine(const MpvEngineOptions &options)
     if (!mpv_)
         throw std::runtime_error("Не удалось запустить медиадвижок libmpv.");
 
-    const QByteArray audioOutput = options.audioOutput.toUtf8();
-    const std::pair<const char *, const char *> settings[] = {
-        {"config", "no"},
-        {"terminal", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-        {"osc", "no"},
-        {"input-default-bindings", "no"},
-        {"input-vo-keyboard", "no"},
-        {"idle", "yes"},
-        // A file that has played to its end stays loaded there.
-        {"keep-open", "yes"},
-        // A cover picture in an audio file is no video.
-        {"audio-display", "no"},
-        {"audio-fallback-to-null", "yes"},
-        {"gpu-hwdec-interop", "no"},
-        // Pictures are decoded and dropped until a video surface supplies a
-        // render context, so that sound and the media info never depend on it.
-        {name::videoOutput, name::noVideoOutput},
-        {"ao", audioOutput.isEmpty() ? nullptr : audioOutput.constData()},
-    };
-    for (const auto &[option, value] : settings) {
-        if (value)
-            mpv_set_option_string(mpv_, option, value);
-    }
+    for (const auto &[option, value] : mpvPlayerOptions)
+        mpv_set_option_string(mpv_, option, value);
+    // Pictures are decoded and dropped until a video surface supplies a
+    // render context, so that sound and the media info never depend on it.
+    mpv_set_option_string(mpv_, name::videoOutput, name::noVideoOutput);
+    if (!options.audioOutput.isEmpty())
+        mpv_set_option_string(mpv_, "ao", options.audioOutput.toUtf8().constData());
     if (mpv_initialize(mpv_) < 0) {
         mpv_terminate_destroy(mpv_);
         throw std::runtime_error("Не удалось запустить медиадвижок libmpv.");
