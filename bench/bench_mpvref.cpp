@@ -3,12 +3,14 @@
 // size, and nothing else.
 // Usage: bench_mpvref FILE SECONDS WIDTH HEIGHT [window|widget|sw]
 //   window  OpenGL render API into a QOpenGLWindow: pictures go straight to
-//           the window (the default, and the reference)
+//           the window (the default; the reference for the player's OpenGL
+//           drawing)
 //   widget  OpenGL render API into a QOpenGLWidget that is the whole window,
 //           as the player's video surface draws: pictures go through the
 //           widget's framebuffer and are then composed into the window
 //   sw      libmpv's software render API into an image that a raster widget
-//           paints: no OpenGL at all
+//           paints: no OpenGL at all (the reference for the player's
+//           software drawing)
 // Plays FILE and prints, for SECONDS from a second after its start, the same
 // key=value line as bench_player: cpu_s wall_s frames video_w video_h
 // peak_rss_mb.

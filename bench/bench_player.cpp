@@ -14,8 +14,9 @@
 // The measuring modes print one line of key=value pairs: cpu_s (user and
 // system time of all threads), wall_s, frames (pictures the video surface
 // put on the screen), paints (paint events of all widgets), video_w and
-// video_h (the video surface's size) and peak_rss_mb (the process's peak
-// resident memory so far).
+// video_h (the video surface's size), drawing (how the surface draws:
+// opengl or software) and peak_rss_mb (the process's peak resident memory so
+// far).
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -153,8 +154,10 @@ public:
         const double usedCpu = cpuSeconds() - cpu;
         qApp->removeEventFilter(&counter);
         const QSize area = Form1->MediaPlayerControl1->size();
-        std::printf("cpu_s=%.3f wall_s=%.3f frames=%d paints=%d video_w=%d video_h=%d peak_rss_mb=%.1f\n", usedCpu,
-                    wall.elapsed() / 1000.0, frames, counter.paints, area.width(), area.height(), peakRssMb());
+        const bool software = Form1->MediaPlayerControl1->drawing() == TMediaPlayerControl::Drawing::Software;
+        std::printf("cpu_s=%.3f wall_s=%.3f frames=%d paints=%d video_w=%d video_h=%d drawing=%s peak_rss_mb=%.1f\n",
+                    usedCpu, wall.elapsed() / 1000.0, frames, counter.paints, area.width(), area.height(),
+                    software ? "software" : "opengl", peakRssMb());
         std::fflush(stdout);
     }
 

@@ -72,17 +72,26 @@ height=$(value "$player" video_h)
 window=$("$bin/bench_mpvref" "$work/video-a.mp4" "$seconds" "$width" "$height" window 2>>"$log")
 widget=$("$bin/bench_mpvref" "$work/video-a.mp4" "$seconds" "$width" "$height" widget 2>>"$log")
 software=$("$bin/bench_mpvref" "$work/video-a.mp4" "$seconds" "$width" "$height" sw 2>>"$log")
-if [ -z "$window" ]; then
+if [ -z "$window" ] || [ -z "$software" ]; then
     echo "  (libmpv alone did not play; see below)"; tail -n 5 "$log"; exit 2
 fi
 cpu=$(value "$player" cpu_s)
-ref=$(value "$window" cpu_s)
-printf "  %-52s %7.2f s  %s frames, video area %sx%s\n" "tolvu: the player's windows" "$cpu" \
-    "$(value "$player" frames)" "$width" "$height"
-printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, OpenGL window (reference)" "$ref" "$(value "$window" frames)"
+# The reference draws the way the player's surface chose to.
+if [ "$(value "$player" drawing)" = software ]; then
+    reference=$software
+    glnote="(for comparison)"; swnote="(reference)"
+else
+    reference=$window
+    glnote="(reference)"; swnote="(for comparison)"
+fi
+ref=$(value "$reference" cpu_s)
+printf "  %-52s %7.2f s  %s frames, video area %sx%s, %s drawing\n" "tolvu: the player's windows" "$cpu" \
+    "$(value "$player" frames)" "$width" "$height" "$(value "$player" drawing)"
+printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, OpenGL window $glnote" "$(value "$window" cpu_s)" \
+    "$(value "$window" frames)"
 printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, OpenGL widget (for comparison)" "$(value "$widget" cpu_s)" \
     "$(value "$widget" frames)"
-printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, software render API (for comparison)" \
+printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, software render API $swnote" \
     "$(value "$software" cpu_s)" "$(value "$software" frames)"
 printf "  %-52s %7.2f    goal <= 1.10  %s\n" "ratio tolvu / libmpv alone" "$(awk "BEGIN { print $cpu / $ref }")" \
     "$(judge "$cpu / $ref <= 1.10")"
@@ -116,8 +125,8 @@ rss=$(value "$player" peak_rss_mb)
 echo
 echo "== memory"
 printf "  %-52s %7.1f MB goal < 150 MB  %s\n" "peak resident memory, playing the 720p file" "$rss" "$(judge "$rss < 150")"
-printf "  %-52s %7.1f MB\n" "libmpv alone, OpenGL window (for comparison)" "$(value "$window" peak_rss_mb)"
-printf "  %-52s %7.1f MB\n" "libmpv alone, software render API (for comparison)" "$(value "$software" peak_rss_mb)"
+printf "  %-52s %7.1f MB\n" "libmpv alone, OpenGL window" "$(value "$window" peak_rss_mb)"
+printf "  %-52s %7.1f MB\n" "libmpv alone, software render API" "$(value "$software" peak_rss_mb)"
 
 echo
 echo "== audio-only cost: $seconds s of MP3"

@@ -1,10 +1,14 @@
 #include "platform/TMediaPlayer.h"
+#include "platform/GraphicsCheck.h"
 #include "platform/TMediaPlayerControl.h"
 #include "platform/mpvengine.h"
 #include "scripteddialogs.h"
 #include "testmedia.h"
 
 #include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScreen>
 #include <QtTest>
 
@@ -130,6 +134,23 @@ std::unique_ptr<TMediaPlayerControl> shownSurface(TMediaPlayer *player)
     return surface;
 }
 
+using Drawing = TMediaPlayerControl::Drawing;
+
+// Every surface test runs once for each way of drawing.
+void drawingRows()
+{
+    QTest::addColumn<Drawing>("drawing");
+    QTest::newRow("OpenGL") << Drawing::OpenGL;
+    QTest::newRow("software") << Drawing::Software;
+}
+
+// Surfaces made from here on draw the way the row says.
+void drawAsTheRowSays()
+{
+    QFETCH(Drawing, drawing);
+    TMediaPlayerControl::setDrawing(drawing);
+}
+
 } // namespace
 
 class TestMpvEngine : public QObject {
@@ -148,16 +169,29 @@ private slots:
     void replacingOneLoadedFileByAnother();
     void webAddressIsOpened();
 
+    void cleanup();
+    void videoFrameReachesTheSurface_data() { drawingRows(); }
     void videoFrameReachesTheSurface();
+    void surfaceNeverShownStillLoadsAndPlays_data() { drawingRows(); }
     void surfaceNeverShownStillLoadsAndPlays();
+    void playbackGoesOnWithTheSurfaceHidden_data() { drawingRows(); }
     void playbackGoesOnWithTheSurfaceHidden();
+    void playbackOutlivesTheSurface_data() { drawingRows(); }
     void playbackOutlivesTheSurface();
+    void surfaceOutlivesThePlayer_data() { drawingRows(); }
     void surfaceOutlivesThePlayer();
+    void drawingFollowsHowOpenGLIsDrawn_data();
+    void drawingFollowsHowOpenGLIsDrawn();
 };
 
 void TestMpvEngine::initTestCase()
 {
     defaultMediaEngineFactory() = [] { return createMpvEngine(MpvEngineOptions{"null"}); };
+}
+
+void TestMpvEngine::cleanup()
+{
+    TMediaPlayerControl::setDrawing(Drawing::Automatic);
 }
 
 void TestMpvEngine::mediaInfoRightAfterOpening_data()
@@ -347,6 +381,8 @@ void TestMpvEngine::webAddressIsOpened()
 
 void TestMpvEngine::videoFrameReachesTheSurface()
 {
+    drawAsTheRowSays();
+    QFETCH(Drawing, drawing);
     TMediaPlayer player;
     const auto surface = shownSurface(&player);
     QVERIFY(surface);
@@ -354,6 +390,7 @@ void TestMpvEngine::videoFrameReachesTheSurface()
     QVERIFY(isBlack(onScreen(surface.get())));
 
     player.setFileName(TestMedia::video());
+    QCOMPARE(surface->drawing(), drawing);
     player.Play();
     QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(onScreen(surface.get())), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(surface->grabFramebuffer()), 10000);
@@ -376,6 +413,7 @@ void TestMpvEngine::videoFrameReachesTheSurface()
 // The player window may open a file before its surface has ever been drawn.
 void TestMpvEngine::surfaceNeverShownStillLoadsAndPlays()
 {
+    drawAsTheRowSays();
     TMediaPlayer player;
     TMediaPlayerControl surface;
     surface.setMediaPlayer(&player);
@@ -397,6 +435,7 @@ void TestMpvEngine::surfaceNeverShownStillLoadsAndPlays()
 // libmpv hands over every picture and waits for it to be drawn, seen or not.
 void TestMpvEngine::playbackGoesOnWithTheSurfaceHidden()
 {
+    drawAsTheRowSays();
     TMediaPlayer player;
     const auto surface = shownSurface(&player);
     QVERIFY(surface);
@@ -416,6 +455,7 @@ void TestMpvEngine::playbackGoesOnWithTheSurfaceHidden()
 
 void TestMpvEngine::playbackOutlivesTheSurface()
 {
+    drawAsTheRowSays();
     TMediaPlayer player;
     auto surface = shownSurface(&player);
     QVERIFY(surface);
@@ -431,6 +471,7 @@ void TestMpvEngine::playbackOutlivesTheSurface()
 
 void TestMpvEngine::surfaceOutlivesThePlayer()
 {
+    drawAsTheRowSays();
     auto player = std::make_unique<TMediaPlayer>();
     const auto surface = shownSurface(player.get());
     QVERIFY(surface);
@@ -442,6 +483,50 @@ void TestMpvEngine::surfaceOutlivesThePlayer()
     QCOMPARE(surface->mediaPlayer(), nullptr);
     QVERIFY(isBlack(surface->grabFramebuffer()));
     QTRY_VERIFY_WITH_TIMEOUT(isBlack(onScreen(surface.get())), 10000);
+}
+
+void TestMpvEngine::drawingFollowsHowOpenGLIsDrawn_data()
+{
+    QTest::addColumn<QByteArray>("renderer");
+    QTest::addColumn<bool>("software");
+
+    QTest::newRow("llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+    QTest::newRow("softpipe") << QByteArray("softpipe") << true;
+    QTest::newRow("old swrast") << QByteArray("Software Rasterizer") << true;
+    QTest::newRow("Intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+    QTest::newRow("AMD") << QByteArray("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)") << false;
+    QTest::newRow("NVIDIA") << QByteArray("NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2") << false;
+    QTest::newRow("virtual machine") << QByteArray("SVGA3D; build: RELEASE;  LLVM;") << false;
+}
+
+// The guess made without OpenGL agrees with what OpenGL says of itself, and
+// a surface left to choose draws by itself where OpenGL would be software.
+void TestMpvEngine::drawingFollowsHowOpenGLIsDrawn()
+{
+    QFETCH(QByteArray, renderer);
+    QFETCH(bool, software);
+    QCOMPARE(isSoftwareRenderer(renderer), software);
+    if (QTest::currentDataTag() != QByteArrayView("llvmpipe"))
+        return;
+
+    QOpenGLContext context;
+    QVERIFY(context.create());
+    QOffscreenSurface offscreen;
+    offscreen.setFormat(context.format());
+    offscreen.create();
+    QVERIFY(context.makeCurrent(&offscreen));
+    const QByteArray actual = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
+    context.doneCurrent();
+    const bool actuallySoftware = isSoftwareRenderer(actual);
+    QVERIFY2(openGLLikelySoftware() == actuallySoftware, actual.constData());
+
+    TMediaPlayer player;
+    const auto surface = shownSurface(&player);
+    QVERIFY(surface);
+    player.setFileName(TestMedia::video());
+    QCOMPARE(surface->drawing(), actuallySoftware ? Drawing::Software : Drawing::OpenGL);
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(showsTestVideo(onScreen(surface.get())), 10000);
 }
 
 QTEST_MAIN(TestMpvEngine)

@@ -1,5 +1,6 @@
 #include "platform/TMediaPlayerControl.h"
 
+#include "platform/GraphicsCheck.h"
 #include "platform/TMediaPlayer.h"
 
 #include <QOffscreenSurface>
@@ -14,6 +15,8 @@
 #include <utility>
 
 namespace {
+
+TMediaPlayerControl::Drawing defaultDrawing = TMediaPlayerControl::Drawing::Automatic;
 
 void *glProcAddress(void *context, const char *name)
 {
@@ -55,6 +58,11 @@ TMediaPlayerControl::TMediaPlayerControl(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TMediaPlayerControl::setDrawing(Drawing drawing)
+{
+    defaultDrawing = drawing;
+}
+
 TMediaPlayerControl::~TMediaPlayerControl()
 {
     // The window goes first: nothing is drawn while the renderer lets go.
@@ -62,8 +70,7 @@ TMediaPlayerControl::~TMediaPlayerControl()
     container_ = nullptr;
     window_ = nullptr;
     detachRenderer();
-    delete context_;
-    delete offscreen_;
+    destroySurfaces();
 }
 
 void TMediaPlayerControl::setMediaPlayer(TMediaPlayer *player)
@@ -132,15 +139,51 @@ bool TMediaPlayerControl::createSurfaces()
     return true;
 }
 
+// The way of drawing is chosen once, at the first start. OpenGL that cannot
+// be had, or that turns out to be a software rasteriser when the choice was
+// the surface's own, gives way to software drawing.
 void TMediaPlayerControl::startRenderer()
 {
     if (!renderer_ || rendering_)
         return;
+    if (drawing_ == Drawing::Automatic) {
+        drawing_ = defaultDrawing;
+        if (drawing_ == Drawing::Automatic)
+            drawing_ = openGLLikelySoftware() ? Drawing::Software : Drawing::OpenGL;
+    }
+    if (drawing_ == Drawing::OpenGL && !startOpenGL())
+        drawing_ = Drawing::Software;
+    if (drawing_ == Drawing::Software) {
+        rendering_ = renderer_->initSoftware();
+        drawSoftware();
+    }
+}
+
+bool TMediaPlayerControl::startOpenGL()
+{
     if (!context_ && !createSurfaces())
-        return;
+        return false;
     context_->makeCurrent(offscreen_);
-    rendering_ = renderer_->initGL(&glProcAddress, context_);
+    const auto *name = reinterpret_cast<const char *>(context_->functions()->glGetString(GL_RENDERER));
+    const bool unwanted = defaultDrawing == Drawing::Automatic && name && isSoftwareRenderer(name);
+    if (!unwanted)
+        rendering_ = renderer_->initGL(&glProcAddress, context_);
     context_->doneCurrent();
+    if (!rendering_)
+        destroySurfaces();
+    return rendering_;
+}
+
+void TMediaPlayerControl::destroySurfaces()
+{
+    // The window goes first: nothing is drawn on it meanwhile.
+    delete container_;
+    container_ = nullptr;
+    window_ = nullptr;
+    delete offscreen_;
+    offscreen_ = nullptr;
+    delete context_;
+    context_ = nullptr;
 }
 
 // The context is current on the off-screen surface, which outlives any
@@ -150,14 +193,26 @@ void TMediaPlayerControl::stopRenderer()
     if (!rendering_)
         return;
     rendering_ = false;
+    if (!context_) {
+        renderer_->release();
+        return;
+    }
     context_->makeCurrent(offscreen_);
-    renderer_->releaseGL();
+    renderer_->release();
     context_->doneCurrent();
 }
 
+// A new picture is due. Shown in software, it is drawn when the surface is
+// painted next, so that pictures that come faster than paints are not drawn
+// in vain.
 void TMediaPlayerControl::showFrame()
 {
     frameQueued_ = false;
+    if (drawing_ == Drawing::Software && rendering_ && isVisible()) {
+        pictureDue_ = true;
+        update();
+        return;
+    }
     drawNow();
 }
 
@@ -166,6 +221,10 @@ void TMediaPlayerControl::showFrame()
 // drawn: it is drawn off screen then.
 void TMediaPlayerControl::drawNow()
 {
+    if (drawing_ == Drawing::Software) {
+        drawSoftware();
+        return;
+    }
     if (!context_)
         return;
     const bool exposed = window_ && window_->isExposed();
@@ -179,6 +238,26 @@ void TMediaPlayerControl::drawNow()
     context_->doneCurrent();
     if (exposed)
         emit frameSwapped();
+}
+
+// Draws the current picture into picture_ at once, seen or not, and has it
+// painted. Without a renderer the surface is black.
+void TMediaPlayerControl::drawSoftware()
+{
+    pictureDue_ = false;
+    if (!rendering_) {
+        picture_ = QImage();
+        update();
+        return;
+    }
+    const QSize size = pixelSize().expandedTo(QSize(1, 1));
+    if (picture_.size() != size) {
+        picture_ = QImage(size, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(devicePixelRatioF());
+    }
+    renderer_->renderSoftware(&picture_);
+    pictureShown_ = false;
+    update();
 }
 
 // With context_ current.
@@ -201,6 +280,13 @@ QSize TMediaPlayerControl::pixelSize() const
 
 QImage TMediaPlayerControl::grabFramebuffer()
 {
+    if (drawing_ == Drawing::Software) {
+        if (!rendering_)
+            return grab().toImage();
+        QImage image(pixelSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        renderer_->renderSoftware(&image);
+        return image;
+    }
     // Without a context the surface is the black the widget paints.
     if (!context_ || !context_->makeCurrent(offscreen_))
         return grab().toImage();
@@ -231,7 +317,23 @@ QImage TMediaPlayerControl::grabFramebuffer()
 
 void TMediaPlayerControl::paintEvent(QPaintEvent *event)
 {
-    QPainter(this).fillRect(event->rect(), Qt::black);
+    if (pictureDue_)
+        drawSoftware();
+    QPainter painter(this);
+    if (picture_.isNull()) {
+        painter.fillRect(event->rect(), Qt::black);
+        return;
+    }
+    // A picture of an older, smaller size leaves black beside it until the
+    // one of the new size is drawn.
+    const QRect pictured(QPoint(0, 0), picture_.deviceIndependentSize().toSize());
+    for (const QRect &rest : QRegion(event->rect()).subtracted(pictured))
+        painter.fillRect(rest, Qt::black);
+    painter.drawImage(QPoint(0, 0), picture_);
+    if (!pictureShown_) {
+        pictureShown_ = true;
+        emit frameSwapped();
+    }
 }
 
 void TMediaPlayerControl::resizeEvent(QResizeEvent *event)
@@ -239,6 +341,9 @@ void TMediaPlayerControl::resizeEvent(QResizeEvent *event)
     if (container_)
         container_->setGeometry(rect());
     QWidget::resizeEvent(event);
+    // The picture is drawn anew at the new size.
+    if (drawing_ == Drawing::Software && rendering_)
+        pictureDue_ = true;
 }
 
 void TMediaPlayerControl::showEvent(QShowEvent *event)

@@ -16,16 +16,28 @@ class VideoRenderer;
 // nothing plays. Linked to its player with setMediaPlayer(); it takes up the
 // player's engine as soon as the player creates one.
 //
-// The pictures go to a native child window with an OpenGL context of its own,
-// so that a new picture is drawn straight to the screen and repaints of the
-// other widgets never involve OpenGL. The context and the window are made
-// when an engine that draws video is attached to a shown surface (or when a
-// surface with such an engine is first shown), not before.
+// The pictures are drawn one of two ways, chosen when an engine that draws
+// video is first attached to a shown surface (or a surface with such an
+// engine is first shown), not before:
+// - OpenGL: into a native child window with an OpenGL context of its own, so
+//   that a new picture goes straight to the screen and repaints of the other
+//   widgets never involve OpenGL;
+// - software: the engine draws into an image that the widget paints. Where
+//   OpenGL itself is drawn by the processor this costs far less time and
+//   memory than shading through it.
 class TMediaPlayerControl : public QWidget {
     Q_OBJECT
 public:
+    enum class Drawing { Automatic, OpenGL, Software };
+
     explicit TMediaPlayerControl(QWidget *parent = nullptr);
     ~TMediaPlayerControl() override;
+
+    // How surfaces draw from their next start on. Automatic (the default)
+    // takes software drawing where OpenGL is a software rasteriser.
+    static void setDrawing(Drawing drawing);
+    // How this surface draws once it has started; Automatic before.
+    Drawing drawing() const { return drawing_; }
 
     TMediaPlayer *mediaPlayer() const { return player_; }
     void setMediaPlayer(TMediaPlayer *player);
@@ -46,17 +58,27 @@ private:
     void attachEngine();
     void detachRenderer();
     bool createSurfaces();
+    void destroySurfaces();
+    bool startOpenGL();
     void startRenderer();
     void stopRenderer();
     void showFrame();
     void drawNow();
+    void drawSoftware();
     void paintFrame(unsigned framebuffer, const QSize &size);
     QSize pixelSize() const;
 
     QPointer<TMediaPlayer> player_;
     VideoRenderer *renderer_ = nullptr;
-    bool rendering_ = false;   // renderer_ holds GL resources of context_
+    Drawing drawing_ = Drawing::Automatic;
+    bool rendering_ = false;   // renderer_ is initialised for drawing_
     std::atomic<bool> frameQueued_{false};
+    // Software drawing: the last picture, at the surface's pixel size, and
+    // whether a newer one is to be drawn at the next paint, and whether it
+    // has been painted.
+    QImage picture_;
+    bool pictureDue_ = false;
+    bool pictureShown_ = false;
 
     QOpenGLContext *context_ = nullptr;
     // Always available to make context_ current on, shown or not.

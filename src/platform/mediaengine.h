@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QImage;
+
 // What the media player needs of a playback engine. Two engines implement it:
 // libmpv for the real program and a scripted fake for the tests. The player
 // (TMediaPlayer) turns the engine's status into the three media states.
@@ -14,25 +16,31 @@ struct MediaInfo {
     QSizeF videoSize{0, 0};  // (0, 0) without video
 };
 
-// Drawing of the engine's video frames into an OpenGL framebuffer; the video
-// surface calls it with its own GL context current.
+// Drawing of the engine's video frames, either into an OpenGL framebuffer
+// with the surface's GL context current, or by the processor into an image.
+// A surface uses one of the two ways between init and release.
 class VideoRenderer {
 public:
     using GetProcAddress = void *(*)(void *context, const char *name);
     virtual ~VideoRenderer() = default;
     virtual bool initGL(GetProcAddress getProcAddress, void *context) = 0;
     virtual void renderGL(int framebuffer, int width, int height) = 0;
-    virtual void releaseGL() = 0;
+    virtual bool initSoftware() = 0;
+    // Draws the current picture over the whole of image, which is of
+    // QImage::Format_RGB32.
+    virtual void renderSoftware(QImage *image) = 0;
+    // Lets go of what init made; with the GL context current for OpenGL.
+    virtual void release() = 0;
     // Set by the surface; the engine calls it from any thread when a new
     // frame is due. It must only schedule a repaint.
     std::function<void()> frameReady;
     // Set by the surface; the engine calls it on the GUI thread when a due
     // frame must be drawn at once because it holds the GUI thread (while a
-    // file opens). The surface makes its context current and calls renderGL().
+    // file opens). The surface calls renderGL() or renderSoftware().
     std::function<void()> drawNow;
     // Set by the surface; the engine calls it on the GUI thread before it goes
-    // away while initGL() holds: the surface makes its context current, calls
-    // releaseGL() and forgets the renderer.
+    // away while an init holds: the surface calls release() (with its GL
+    // context current) and forgets the renderer.
     std::function<void()> releaseNow;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QObject>
 #include <QtGlobal>
 
@@ -152,7 +153,9 @@ public:
 
     bool initGL(GetProcAddress getProcAddress, void *context) override;
     void renderGL(int framebuffer, int width, int height) override;
-    void releaseGL() override;
+    bool initSoftware() override;
+    void renderSoftware(QImage *image) override;
+    void release() override;
 
 private:
     static void wakeUp(void *self);
@@ -168,6 +171,8 @@ private:
     void command(const char **args);
     void setProperty(const char *property, mpv_format format, void *data);
     void setPause(bool pause);
+    bool createRender(mpv_render_param *params);
+    void render(mpv_render_param *params);
     void setVideoOutput(const char *output);
     int64_t waitUntilOpened();
     MediaInfo readInfo();
@@ -183,7 +188,7 @@ private:
     uint64_t nextRequest_ = FirstRequest;
     bool closing_ = false;
     bool waiting_ = false;     // drawing from inside a wait
-    bool insideGL_ = false;    // the surface's context is current already
+    bool insideInit_ = false;  // inside the surface's init or release
 
     int64_t entry_ = 0;        // libmpv's id of the loaded file; 0: nothing loaded
     bool open_ = false;        // libmpv still holds that file
@@ -229,11 +234,11 @@ MpvEngine::~MpvEngine()
     stopPlayback();
     if (render_ && releaseNow) {
         // The surface clears the hook while it runs.
-        const auto release = releaseNow;
-        release();
+        const auto releaseRenderer = releaseNow;
+        releaseRenderer();
     }
     if (render_)
-        releaseGL();
+        release();
     mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
     mpv_terminate_destroy(mpv_);
 }
@@ -362,7 +367,7 @@ void MpvEngine::drawDueFrame()
 {
     if (!render_ || !frameDue_)
         return;
-    if (insideGL_) {
+    if (insideInit_) {
         // Takes the picture without drawing it.
         frameDue_ = false;
         int skip = 1;
@@ -411,12 +416,13 @@ void MpvEngine::setPause(bool pause)
     paused_ = pause;
 }
 
-// Called with the surface's context current.
+// Called inside the surface's init or release, with its GL context current
+// for OpenGL: due pictures are taken without being drawn meanwhile.
 void MpvEngine::setVideoOutput(const char *output)
 {
-    insideGL_ = true;
+    insideInit_ = true;
     setProperty(name::videoOutput, MPV_FORMAT_STRING, &output);
-    insideGL_ = false;
+    insideInit_ = false;
 }
 
 void MpvEngine::forget()
@@ -635,16 +641,10 @@ MediaEngine::Status MpvEngine::status() const
     return paused_ ? Status::Paused : Status::Playing;
 }
 
-bool MpvEngine::initGL(GetProcAddress getProcAddress, void *context)
+bool MpvEngine::createRender(mpv_render_param *params)
 {
     if (render_)
         return true;
-    mpv_opengl_init_params gl{getProcAddress, context};
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
     if (mpv_render_context_create(&render_, mpv_, params) < 0) {
         render_ = nullptr;
         return false;
@@ -654,11 +654,37 @@ bool MpvEngine::initGL(GetProcAddress getProcAddress, void *context)
     return true;
 }
 
-void MpvEngine::renderGL(int framebuffer, int width, int height)
+bool MpvEngine::initGL(GetProcAddress getProcAddress, void *context)
+{
+    mpv_opengl_init_params gl{getProcAddress, context};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return createRender(params);
+}
+
+bool MpvEngine::initSoftware()
+{
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return createRender(params);
+}
+
+// Draws the current picture to the target that params describe.
+void MpvEngine::render(mpv_render_param *params)
 {
     if (!render_)
         return;
     frameDue_ = false;
+    mpv_render_context_render(render_, params);
+}
+
+void MpvEngine::renderGL(int framebuffer, int width, int height)
+{
     mpv_opengl_fbo target{framebuffer, width, height, 0};
     int flipY = 1;
     // Drawing inside a wait must not wait for the picture's display time.
@@ -669,10 +695,28 @@ void MpvEngine::renderGL(int framebuffer, int width, int height)
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(render_, params);
+    render(params);
 }
 
-void MpvEngine::releaseGL()
+void MpvEngine::renderSoftware(QImage *image)
+{
+    int size[2] = {image->width(), image->height()};
+    // QImage::Format_RGB32 is 0xffRRGGBB in native order: B, G, R, X in memory.
+    char format[] = "bgr0";
+    size_t stride = size_t(image->bytesPerLine());
+    int block = waiting_ ? 0 : 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, image->bits()},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    render(params);
+}
+
+void MpvEngine::release()
 {
     if (!render_)
         return;
