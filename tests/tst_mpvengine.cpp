@@ -165,6 +165,7 @@ private slots:
     void statesThroughLoadPlayStopEndClear();
     void seekBeforeFirstPlayIsIgnored();
     void seekAfterPlayIsHonoured();
+    void positionMovesWithPlaybackAndHoldsWhenStopped();
     void replacingOneLoadedFileByAnother_data();
     void replacingOneLoadedFileByAnother();
     void webAddressIsOpened();
@@ -327,6 +328,38 @@ void TestMpvEngine::seekAfterPlayIsHonoured()
     QTest::qWait(300);
     QVERIFY2(qAbs(player.CurrentTime() - 1200) <= 40, QByteArray::number(player.CurrentTime()));
     QCOMPARE(player.State(), TMediaState::Stopped);
+}
+
+// Read ten times a second, as the player window does, the position keeps
+// pace with playback, and holds still while stopped.
+void TestMpvEngine::positionMovesWithPlaybackAndHoldsWhenStopped()
+{
+    TMediaPlayer player;
+    player.setFileName(TestMedia::video());
+    player.Play();
+    QTRY_VERIFY(player.CurrentTime() > 0);
+    const qint64 start = player.CurrentTime();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = start;
+    while (clock.elapsed() < 800) {
+        QTest::qWait(100);
+        const qint64 now = player.CurrentTime();
+        QVERIFY2(now >= last - 30, QByteArray::number(last) + " then " + QByteArray::number(now));
+        last = now;
+    }
+    const qint64 moved = last - start;
+    QVERIFY2(qAbs(moved - clock.elapsed()) <= 250,
+             QByteArray::number(moved) + " ms in " + QByteArray::number(clock.elapsed()) + " ms");
+
+    player.Stop();
+    const qint64 stopped = player.CurrentTime();
+    QVERIFY2(qAbs(stopped - last) <= 250, QByteArray::number(stopped));
+    QTest::qWait(300);
+    QCOMPARE(player.CurrentTime(), stopped);
+    player.Play();
+    QTRY_VERIFY(player.CurrentTime() > stopped);
+    QVERIFY2(player.CurrentTime() < stopped + 300, QByteArray::number(player.CurrentTime()));
 }
 
 void TestMpvEngine::replacingOneLoadedFileByAnother_data()

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QtGlobal>
@@ -104,7 +105,6 @@ constexpr char renderVideoOutput[] = "libmpv";
 enum Reply : uint64_t {
     ObservedPause = 1,
     ObservedEof,
-    ObservedTimePos,
     ObservedDuration,
     EofRead,
     FileLoad,
@@ -113,6 +113,10 @@ enum Reply : uint64_t {
 
 // How long libmpv may take to answer, to open a file or to let go of it.
 constexpr int waitTimeoutMs = 10000;
+// How far the position may move on with the clock past its last reading:
+// a little more than the readings' interval when something asks ten times a
+// second, and not far when playback stalls.
+constexpr qint64 maxAheadMs = 200;
 // How long the engine waits for libmpv at a time while a picture may be due.
 constexpr double drawIntervalS = 0.005;
 
@@ -164,6 +168,9 @@ private:
     void handleEvent(const mpv_event &event);
     void handleProperty(uint64_t id, const mpv_event_property &property);
     void setEof(bool eof);
+    void requestPosition() const;
+    void takePosition(const mpv_event &reply);
+    void readPosition();
 
     const mpv_event *waitEvent(const QDeadlineTimer &deadline);
     void drawDueFrame();
@@ -185,7 +192,7 @@ private:
     QObject events_;
     std::atomic<bool> readQueued_{false};
     std::atomic<bool> frameDue_{false};
-    uint64_t nextRequest_ = FirstRequest;
+    mutable uint64_t nextRequest_ = FirstRequest;
     bool closing_ = false;
     bool waiting_ = false;     // drawing from inside a wait
     bool insideInit_ = false;  // inside the surface's init or release
@@ -193,7 +200,12 @@ private:
     int64_t entry_ = 0;        // libmpv's id of the loaded file; 0: nothing loaded
     bool open_ = false;        // libmpv still holds that file
     qint64 durationMs_ = 0;
-    qint64 positionMs_ = 0;
+    // The position is read from libmpv when asked for while playing, not
+    // followed: libmpv would announce each change, many times a second.
+    // Between readings it moves on with the clock.
+    mutable qint64 positionMs_ = 0;
+    mutable QElapsedTimer positionRead_;    // since positionMs_ was read while playing
+    mutable uint64_t positionRequest_ = 0;  // the reading under way, or 0
     bool started_ = false;
     bool paused_ = true;
     bool eof_ = false;
@@ -222,7 +234,6 @@ MpvEngine::MpvEngine(const MpvEngineOptions &options)
     }
     mpv_observe_property(mpv_, ObservedPause, name::pause, MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, ObservedEof, name::eofReached, MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv_, ObservedTimePos, name::timePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, ObservedDuration, name::duration, MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(mpv_, &MpvEngine::wakeUp, this);
 }
@@ -290,6 +301,8 @@ void MpvEngine::handleEvent(const mpv_event &event)
     case MPV_EVENT_GET_PROPERTY_REPLY:
         if (event.reply_userdata == EofRead && event.error >= 0 && entry_ != 0)
             handleProperty(ObservedEof, *static_cast<mpv_event_property *>(event.data));
+        else if (event.reply_userdata == positionRequest_ && positionRequest_ != 0)
+            takePosition(event);
         break;
     case MPV_EVENT_VIDEO_RECONFIG:
         // The video output came or went: once it has gone, which libmpv
@@ -326,16 +339,46 @@ void MpvEngine::handleProperty(uint64_t id, const mpv_event_property &property)
         if (isFlag)
             setEof(*static_cast<int *>(property.data));
         break;
-    case ObservedTimePos:
-        if (isNumber)
-            positionMs_ = toMs(*static_cast<double *>(property.data));
-        break;
     case ObservedDuration:
         if (isNumber)
             durationMs_ = toMs(*static_cast<double *>(property.data));
         break;
     default:
         break;
+    }
+}
+
+void MpvEngine::requestPosition() const
+{
+    if (positionRequest_ != 0)
+        return;
+    const uint64_t request = nextRequest_++;
+    if (mpv_get_property_async(mpv_, request, name::timePos, MPV_FORMAT_DOUBLE) >= 0)
+        positionRequest_ = request;
+}
+
+void MpvEngine::takePosition(const mpv_event &reply)
+{
+    positionRequest_ = 0;
+    const auto *property = static_cast<mpv_event_property *>(reply.data);
+    if (reply.error < 0 || property->format != MPV_FORMAT_DOUBLE)
+        return;
+    positionMs_ = toMs(*static_cast<double *>(property->data));
+    positionRead_.start();
+}
+
+// Reads the position and waits for it, a reading under way superseded.
+void MpvEngine::readPosition()
+{
+    positionRequest_ = 0;
+    requestPosition();
+    const uint64_t request = positionRequest_;
+    const QDeadlineTimer deadline(waitTimeoutMs);
+    while (request != 0 && positionRequest_ == request) {
+        const mpv_event *event = waitEvent(deadline);
+        if (!event)
+            break;
+        handleEvent(*event);
     }
 }
 
@@ -431,6 +474,8 @@ void MpvEngine::forget()
     open_ = false;
     durationMs_ = 0;
     positionMs_ = 0;
+    positionRead_.invalidate();
+    positionRequest_ = 0;
     started_ = false;
     paused_ = true;
     eof_ = false;
@@ -579,21 +624,25 @@ void MpvEngine::play()
         return;
     setPause(false);
     started_ = true;
+    // The clock runs from the first reading, once playback is under way.
+    positionRead_.invalidate();
 }
 
 void MpvEngine::pause()
 {
     if (entry_ == 0 || failed_)
         return;
+    const bool wasPlaying = !paused_;
     setPause(true);
+    // Where it stopped, exactly: it is kept while paused.
+    if (wasPlaying)
+        readPosition();
 }
 
 void MpvEngine::seek(qint64 ms)
 {
     if (entry_ == 0 || failed_)
         return;
-    // Positions still queued from before the seek would overwrite its target.
-    readEvents();
     qint64 target = std::max<qint64>(ms, 0);
     if (durationMs_ > 0)
         target = std::min(target, durationMs_);
@@ -606,7 +655,10 @@ void MpvEngine::seek(qint64 ms)
     const QByteArray seconds = QByteArray::number(target / 1000.0, 'f', 3);
     const char *args[] = {name::seek, seconds.constData(), name::seekMode, nullptr};
     command(args);
+    // Readings from before the seek are of no use now.
+    positionRequest_ = 0;
     positionMs_ = target;
+    positionRead_.invalidate();
     if (!toEnd)
         eof_ = false;
 }
@@ -617,8 +669,13 @@ qint64 MpvEngine::position() const
         return 0;
     if (eof_)
         return durationMs_;
+    qint64 position = std::max<qint64>(positionMs_, 0);
+    if (status() == Status::Playing) {
+        if (positionRead_.isValid())
+            position += std::min(positionRead_.elapsed(), maxAheadMs);
+        requestPosition();
+    }
     // time-pos can run a little past the duration.
-    const qint64 position = std::max<qint64>(positionMs_, 0);
     return durationMs_ > 0 ? std::min(position, durationMs_) : position;
 }
 

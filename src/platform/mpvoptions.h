@@ -8,6 +8,10 @@ inline constexpr std::pair<const char *, const char *> mpvPlayerOptions[] = {
     {"config", "no"},
     {"terminal", "no"},
     {"load-scripts", "no"},
+    // libmpv's built-in scripts each run in a thread of their own.
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
     {"ytdl", "no"},
     {"osc", "no"},
     {"input-default-bindings", "no"},
@@ -18,5 +22,9 @@ inline constexpr std::pair<const char *, const char *> mpvPlayerOptions[] = {
     // A cover picture in an audio file is no video.
     {"audio-display", "no"},
     {"audio-fallback-to-null", "yes"},
+    // Without a sound device the silent output takes sound in pieces of about
+    // a tenth of a second rather than 256 samples, so it does not wake the
+    // engine 170 times a second.
+    {"ao-null-outburst", "4096"},
     {"gpu-hwdec-interop", "no"},
 };
