@@ -11,6 +11,7 @@
 #include "Unit3.h"
 #include "platform/Dialogs.h"
 #include "platform/TApplication.h"
+#include "platform/mpvengine.h"
 
 #include <QFile>
 #include <QIcon>
@@ -96,6 +97,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     TApplication::SetStartingUp(false);
+    QTimer::singleShot(0, &app, [] { preloadMpvEngine(); });
 
     QTimer::singleShot(10000, &app, &QCoreApplication::quit);
     app.exec();

@@ -21,6 +21,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "platform/TApplication.h"
+#include "platform/mpvengine.h"
 #include "benchutil.h"
 
 #include <QAbstractItemView>
@@ -102,6 +103,8 @@ public:
         if (!QTest::qWaitForWindowExposed(Form1))
             std::fprintf(stderr, "bench_player: the player window was not shown\n");
         Form1->activateWindow();
+        // As the program block does.
+        QTimer::singleShot(0, [] { preloadMpvEngine(); });
     }
 
     ~Player()
@@ -186,6 +189,8 @@ int pressMode(const QStringList &files, int runs)
         into.push_back(ms);
     };
 
+    // A user's first press comes a moment after the window appeared.
+    runFor(1000);
     const double first = player.press([&] { player.clickPlay(); }, a);
     lost = first < 0;
     Form2->show();
@@ -222,7 +227,7 @@ int pressMode(const QStringList &files, int runs)
         std::printf("  %-58s %6.1f ms  goal < %.0f ms  %s\n", what, ms, pressGoalMs, ok ? "ok" : "MISSED");
     };
     std::printf("press to Playing with libmpv, median of %d presses\n", runs);
-    std::printf("  %-58s %6.1f ms  (the engine starts here)\n", "play button, first press after start", first);
+    row("play button, first press, a second after start", first);
     row("play button, a stopped player", median(play));
     row("double-click on an entry, a stopped player", median(doubleClick));
     row("double-click on another entry, one playing: replaced", median(replaceByDoubleClick));

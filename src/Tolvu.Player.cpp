@@ -5,9 +5,11 @@
 #include "Unit3.h"
 #include "platform/Dialogs.h"
 #include "platform/TApplication.h"
+#include "platform/mpvengine.h"
 
 #include <QFile>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -36,6 +38,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     TApplication::SetStartingUp(false);
+    // The media engine's library loads while the user looks for a file.
+    QTimer::singleShot(0, &app, [] { preloadMpvEngine(); });
 
     const int status = app.exec();
     delete Form3;

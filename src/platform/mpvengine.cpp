@@ -9,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -45,10 +47,13 @@ decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_updat
 decltype(&::mpv_render_context_render) mpv_render_context_render = nullptr;
 decltype(&::mpv_render_context_free) mpv_render_context_free = nullptr;
 
-// Opens libmpv and resolves its functions, the first time it succeeds.
+// Opens libmpv and resolves its functions, the first time it succeeds. Safe
+// to call from any thread.
 void loadLibmpv()
 {
+    static std::mutex mutex;
     static void *library = nullptr;
+    const std::lock_guard lock(mutex);
     if (library)
         return;
     void *opened = dlopen(libmpvName, RTLD_NOW | RTLD_LOCAL);
@@ -790,6 +795,17 @@ void MpvEngine::release()
 std::unique_ptr<MediaEngine> createMpvEngine(const MpvEngineOptions &options)
 {
     return std::make_unique<MpvEngine>(options);
+}
+
+void preloadMpvEngine()
+{
+    QThreadPool::globalInstance()->start([] {
+        try {
+            loadLibmpv();
+        } catch (const std::exception &) {
+            // Reported when an engine is made.
+        }
+    });
 }
 
 std::unique_ptr<MediaEngine> createMpvEngine()

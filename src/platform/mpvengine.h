@@ -15,3 +15,7 @@ struct MpvEngineOptions {
 // The libmpv engine. Throws std::runtime_error when libmpv cannot be started.
 // createMpvEngine() without arguments uses the default options.
 std::unique_ptr<MediaEngine> createMpvEngine(const MpvEngineOptions &options);
+
+// Opens libmpv on a thread of its own and returns at once, so that the first
+// file opened later does not wait for its two hundred libraries to load.
+void preloadMpvEngine();
