@@ -1,6 +1,7 @@
 #include "platform/TMediaPlayerControl.h"
 
 #include "platform/GraphicsCheck.h"
+#include "platform/SoftwareDrawing.h"
 #include "platform/TMediaPlayer.h"
 
 #include <QOffscreenSurface>
@@ -155,7 +156,12 @@ void TMediaPlayerControl::startRenderer()
         drawing_ = Drawing::Software;
     if (drawing_ == Drawing::Software) {
         rendering_ = renderer_->initSoftware();
-        drawSoftware();
+        if (rendering_) {
+            software_ = std::make_unique<SoftwareDrawing>(renderer_, [this] {
+                QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+            });
+            software_->setSize(pixelSize(), devicePixelRatioF());
+        }
     }
 }
 
@@ -194,7 +200,10 @@ void TMediaPlayerControl::stopRenderer()
         return;
     rendering_ = false;
     if (!context_) {
+        // The drawing thread stops before the renderer lets go.
+        software_.reset();
         renderer_->release();
+        update();
         return;
     }
     context_->makeCurrent(offscreen_);
@@ -202,17 +211,9 @@ void TMediaPlayerControl::stopRenderer()
     context_->doneCurrent();
 }
 
-// A new picture is due. Shown in software, it is drawn when the surface is
-// painted next, so that pictures that come faster than paints are not drawn
-// in vain.
 void TMediaPlayerControl::showFrame()
 {
     frameQueued_ = false;
-    if (drawing_ == Drawing::Software && rendering_ && isVisible()) {
-        pictureDue_ = true;
-        update();
-        return;
-    }
     drawNow();
 }
 
@@ -221,8 +222,8 @@ void TMediaPlayerControl::showFrame()
 // drawn: it is drawn off screen then.
 void TMediaPlayerControl::drawNow()
 {
-    if (drawing_ == Drawing::Software) {
-        drawSoftware();
+    if (software_) {
+        software_->frameDue();
         return;
     }
     if (!context_)
@@ -238,26 +239,6 @@ void TMediaPlayerControl::drawNow()
     context_->doneCurrent();
     if (exposed)
         emit frameSwapped();
-}
-
-// Draws the current picture into picture_ at once, seen or not, and has it
-// painted. Without a renderer the surface is black.
-void TMediaPlayerControl::drawSoftware()
-{
-    pictureDue_ = false;
-    if (!rendering_) {
-        picture_ = QImage();
-        update();
-        return;
-    }
-    const QSize size = pixelSize().expandedTo(QSize(1, 1));
-    if (picture_.size() != size) {
-        picture_ = QImage(size, QImage::Format_RGB32);
-        picture_.setDevicePixelRatio(devicePixelRatioF());
-    }
-    renderer_->renderSoftware(&picture_);
-    pictureShown_ = false;
-    update();
 }
 
 // With context_ current.
@@ -280,13 +261,10 @@ QSize TMediaPlayerControl::pixelSize() const
 
 QImage TMediaPlayerControl::grabFramebuffer()
 {
-    if (drawing_ == Drawing::Software) {
-        if (!rendering_)
-            return grab().toImage();
-        QImage image(pixelSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        renderer_->renderSoftware(&image);
-        return image;
-    }
+    if (software_)
+        return software_->drawNow(pixelSize());
+    if (drawing_ == Drawing::Software)
+        return grab().toImage();
     // Without a context the surface is the black the widget paints.
     if (!context_ || !context_->makeCurrent(offscreen_))
         return grab().toImage();
@@ -317,23 +295,13 @@ QImage TMediaPlayerControl::grabFramebuffer()
 
 void TMediaPlayerControl::paintEvent(QPaintEvent *event)
 {
-    if (pictureDue_)
-        drawSoftware();
     QPainter painter(this);
-    if (picture_.isNull()) {
+    if (!software_) {
         painter.fillRect(event->rect(), Qt::black);
         return;
     }
-    // A picture of an older, smaller size leaves black beside it until the
-    // one of the new size is drawn.
-    const QRect pictured(QPoint(0, 0), picture_.deviceIndependentSize().toSize());
-    for (const QRect &rest : QRegion(event->rect()).subtracted(pictured))
-        painter.fillRect(rest, Qt::black);
-    painter.drawImage(QPoint(0, 0), picture_);
-    if (!pictureShown_) {
-        pictureShown_ = true;
+    if (software_->paint(painter, event->rect()))
         emit frameSwapped();
-    }
 }
 
 void TMediaPlayerControl::resizeEvent(QResizeEvent *event)
@@ -342,8 +310,8 @@ void TMediaPlayerControl::resizeEvent(QResizeEvent *event)
         container_->setGeometry(rect());
     QWidget::resizeEvent(event);
     // The picture is drawn anew at the new size.
-    if (drawing_ == Drawing::Software && rendering_)
-        pictureDue_ = true;
+    if (software_)
+        software_->setSize(pixelSize(), devicePixelRatioF());
 }
 
 void TMediaPlayerControl::showEvent(QShowEvent *event)

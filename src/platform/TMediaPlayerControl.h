@@ -5,10 +5,12 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 
 class QOffscreenSurface;
 class QOpenGLContext;
 class QWindow;
+class SoftwareDrawing;
 class TMediaPlayer;
 class VideoRenderer;
 
@@ -22,9 +24,9 @@ class VideoRenderer;
 // - OpenGL: into a native child window with an OpenGL context of its own, so
 //   that a new picture goes straight to the screen and repaints of the other
 //   widgets never involve OpenGL;
-// - software: the engine draws into an image that the widget paints. Where
-//   OpenGL itself is drawn by the processor this costs far less time and
-//   memory than shading through it.
+// - software: the engine draws into an image on a thread of its own, and the
+//   widget paints it. Where OpenGL itself is drawn by the processor this
+//   costs far less time and memory than shading through it.
 class TMediaPlayerControl : public QWidget {
     Q_OBJECT
 public:
@@ -64,7 +66,6 @@ private:
     void stopRenderer();
     void showFrame();
     void drawNow();
-    void drawSoftware();
     void paintFrame(unsigned framebuffer, const QSize &size);
     QSize pixelSize() const;
 
@@ -73,12 +74,8 @@ private:
     Drawing drawing_ = Drawing::Automatic;
     bool rendering_ = false;   // renderer_ is initialised for drawing_
     std::atomic<bool> frameQueued_{false};
-    // Software drawing: the last picture, at the surface's pixel size, and
-    // whether a newer one is to be drawn at the next paint, and whether it
-    // has been painted.
-    QImage picture_;
-    bool pictureDue_ = false;
-    bool pictureShown_ = false;
+    // Software drawing, while rendering_.
+    std::unique_ptr<SoftwareDrawing> software_;
 
     QOpenGLContext *context_ = nullptr;
     // Always available to make context_ current on, shown or not.

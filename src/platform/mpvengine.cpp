@@ -766,7 +766,8 @@ void MpvEngine::renderSoftware(QImage *image)
     // QImage::Format_RGB32 is 0xffRRGGBB in native order: B, G, R, X in memory.
     char format[] = "bgr0";
     size_t stride = size_t(image->bytesPerLine());
-    int block = waiting_ ? 0 : 1;
+    // Drawn on a thread of the surface's own, which may wait.
+    int block = 1;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, size},
         {MPV_RENDER_PARAM_SW_FORMAT, format},
