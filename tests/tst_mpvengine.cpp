@@ -166,6 +166,7 @@ private slots:
     void seekBeforeFirstPlayIsIgnored();
     void seekAfterPlayIsHonoured();
     void positionMovesWithPlaybackAndHoldsWhenStopped();
+    void stopRightAfterQuickSeeksKeepsTheLastTarget();
     void replacingOneLoadedFileByAnother_data();
     void replacingOneLoadedFileByAnother();
     void webAddressIsOpened();
@@ -360,6 +361,27 @@ void TestMpvEngine::positionMovesWithPlaybackAndHoldsWhenStopped()
     player.Play();
     QTRY_VERIFY(player.CurrentTime() > stopped);
     QVERIFY2(player.CurrentTime() < stopped + 300, QByteArray::number(player.CurrentTime()));
+}
+
+// libmpv holds back a seek made right after another until the first has
+// shown a picture, and meanwhile still reports the first one's place.
+void TestMpvEngine::stopRightAfterQuickSeeksKeepsTheLastTarget()
+{
+    TMediaPlayer player;
+    player.setFileName(TestMedia::video());
+    player.Play();
+    QTRY_VERIFY(player.CurrentTime() > 0);
+    for (int round = 0; round < 4; ++round) {
+        const qint64 first = round % 2 ? 400 : 1600;
+        const qint64 last = round % 2 ? 1600 : 400;
+        player.setCurrentTime(first);
+        player.setCurrentTime(last);
+        player.Stop();
+        QCOMPARE(player.CurrentTime(), last);
+        QTest::qWait(200);
+        QCOMPARE(player.CurrentTime(), last);
+        player.Play();
+    }
 }
 
 void TestMpvEngine::replacingOneLoadedFileByAnother_data()

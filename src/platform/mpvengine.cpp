@@ -211,6 +211,9 @@ private:
     mutable qint64 positionMs_ = 0;
     mutable QElapsedTimer positionRead_;    // since positionMs_ was read while playing
     mutable uint64_t positionRequest_ = 0;  // the reading under way, or 0
+    // From a seek until playback restarts at its target: libmpv may report the
+    // place before it meanwhile, so the target stands and nothing is read.
+    bool seeking_ = false;
     bool started_ = false;
     bool paused_ = true;
     bool eof_ = false;
@@ -248,7 +251,8 @@ MpvEngine::~MpvEngine()
     closing_ = true;
     // While the surface still draws what libmpv hands over.
     stopPlayback();
-    if (render_ && releaseNow) {
+    // Also to a surface that never drew: it forgets the engine.
+    if (releaseNow) {
         // The surface clears the hook while it runs.
         const auto releaseRenderer = releaseNow;
         releaseRenderer();
@@ -300,6 +304,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
         handleProperty(event.reply_userdata, *static_cast<mpv_event_property *>(event.data));
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
+        seeking_ = false;
         // Reaching or leaving the end by a seek while paused is not announced.
         mpv_get_property_async(mpv_, EofRead, name::eofReached, MPV_FORMAT_FLAG);
         break;
@@ -355,7 +360,7 @@ void MpvEngine::handleProperty(uint64_t id, const mpv_event_property &property)
 
 void MpvEngine::requestPosition() const
 {
-    if (positionRequest_ != 0)
+    if (positionRequest_ != 0 || seeking_)
         return;
     const uint64_t request = nextRequest_++;
     if (mpv_get_property_async(mpv_, request, name::timePos, MPV_FORMAT_DOUBLE) >= 0)
@@ -390,6 +395,8 @@ void MpvEngine::readPosition()
 void MpvEngine::setEof(bool eof)
 {
     eof_ = eof;
+    if (eof)
+        seeking_ = false;
     // A file at its end has been played, even when a seek took it there.
     if (eof)
         started_ = true;
@@ -481,6 +488,7 @@ void MpvEngine::forget()
     positionMs_ = 0;
     positionRead_.invalidate();
     positionRequest_ = 0;
+    seeking_ = false;
     started_ = false;
     paused_ = true;
     eof_ = false;
@@ -662,6 +670,7 @@ void MpvEngine::seek(qint64 ms)
     command(args);
     // Readings from before the seek are of no use now.
     positionRequest_ = 0;
+    seeking_ = true;
     positionMs_ = target;
     positionRead_.invalidate();
     if (!toEnd)
