@@ -147,7 +147,7 @@ void TestEngineContract::steps_data()
     };
     for (const char *engine : {"fake", "mpv"}) {
         for (const auto &[name, steps] : rows)
-            QTest::addRow("%s: %s", engine, name) << QString(engine) << steps;
+            QTest::newRow((QByteArray(engine) + ": " + name).constData()) << QString(engine) << steps;
     }
 }
 
