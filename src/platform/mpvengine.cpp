@@ -16,6 +16,7 @@
 #include <atomic>
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -179,6 +180,9 @@ private:
 
     const mpv_event *waitEvent(const QDeadlineTimer &deadline);
     void drawDueFrame();
+    // Handles libmpv's events as they come while condition holds, for as
+    // long as libmpv may take to answer at most.
+    void handleEventsWhile(const std::function<bool()> &condition);
     void waitReply(uint64_t request);
     void command(const char **args);
     void setProperty(const char *property, mpv_format format, void *data);
@@ -383,13 +387,7 @@ void MpvEngine::readPosition()
     positionRequest_ = 0;
     requestPosition();
     const uint64_t request = positionRequest_;
-    const QDeadlineTimer deadline(waitTimeoutMs);
-    while (request != 0 && positionRequest_ == request) {
-        const mpv_event *event = waitEvent(deadline);
-        if (!event)
-            break;
-        handleEvent(*event);
-    }
+    handleEventsWhile([&] { return request != 0 && positionRequest_ == request; });
 }
 
 void MpvEngine::setEof(bool eof)
@@ -435,6 +433,17 @@ void MpvEngine::drawDueFrame()
         waiting_ = true;
         drawNow();
         waiting_ = false;
+    }
+}
+
+void MpvEngine::handleEventsWhile(const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(waitTimeoutMs);
+    while (condition()) {
+        const mpv_event *event = waitEvent(deadline);
+        if (!event)
+            return;
+        handleEvent(*event);
     }
 }
 
@@ -609,13 +618,7 @@ void MpvEngine::stopPlayback()
         return;
     const char *stop[] = {name::stop, nullptr};
     command(stop);
-    const QDeadlineTimer deadline(waitTimeoutMs);
-    while (open_) {
-        const mpv_event *event = waitEvent(deadline);
-        if (!event)
-            break;
-        handleEvent(*event);
-    }
+    handleEventsWhile([this] { return open_; });
     open_ = false;
 }
 
