@@ -21,6 +21,11 @@ inline constexpr std::pair<const char *, const char *> mpvPlayerOptions[] = {
     {"keep-open", "yes"},
     // A cover picture in an audio file is no video.
     {"audio-display", "no"},
+    // Linux's own sound systems, in libmpv's order; libmpv skips those it
+    // was built without. SDL is left out: it only reaches the same sound
+    // systems again, and where there is none it waits a tenth of a second
+    // for each file before the silent output takes over.
+    {"ao", "pipewire,pulse,alsa,oss,jack,sndio"},
     {"audio-fallback-to-null", "yes"},
     // Without a sound device the silent output takes sound in pieces of about
     // a tenth of a second rather than 256 samples, so it does not wake the
