@@ -165,6 +165,8 @@ private slots:
     void statesThroughLoadPlayStopEndClear();
     void seekBeforeFirstPlayIsIgnored();
     void seekAfterPlayIsHonoured();
+    void seekToTheBeginning();
+    void enginesAfterTheBackgroundStartPlay();
     void positionMovesWithPlaybackAndHoldsWhenStopped();
     void stopRightAfterQuickSeeksKeepsTheLastTarget();
     void replacingOneLoadedFileByAnother_data();
@@ -329,6 +331,41 @@ void TestMpvEngine::seekAfterPlayIsHonoured()
     QTest::qWait(300);
     QVERIFY2(qAbs(player.CurrentTime() - 1200) <= 40, QByteArray::number(player.CurrentTime()));
     QCOMPARE(player.State(), TMediaState::Stopped);
+}
+
+// Right after the first play a file is at its beginning already; once it has
+// played a while, a seek there takes it back.
+void TestMpvEngine::seekToTheBeginning()
+{
+    TMediaPlayer player;
+    player.setFileName(TestMedia::video());
+    player.Play();
+    player.setCurrentTime(0);
+    QCOMPARE(player.State(), TMediaState::Playing);
+    QTRY_VERIFY(player.CurrentTime() > 500);
+    player.setCurrentTime(0);
+    player.Stop();
+    QCOMPARE(player.CurrentTime(), 0);
+    QTest::qWait(200);
+    QVERIFY2(player.CurrentTime() < 100, QByteArray::number(player.CurrentTime()));
+}
+
+// The first engine takes the libmpv instance started in the background, the
+// next one starts its own; both play. Without a sound device the system's
+// output falls back to silence.
+void TestMpvEngine::enginesAfterTheBackgroundStartPlay()
+{
+    preloadMpvEngine();
+    QTest::qWait(500);
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<MediaEngine> engine = createMpvEngine(MpvEngineOptions{});
+        MediaInfo info;
+        QVERIFY(engine->load(TestMedia::video(), &info));
+        QVERIFY(qAbs(info.durationMs - TestMedia::videoDurationMs) <= 40);
+        engine->play();
+        QCOMPARE(engine->status(), MediaEngine::Status::Playing);
+        QTRY_VERIFY(engine->position() > 200);
+    }
 }
 
 // Read ten times a second, as the player window does, the position keeps

@@ -5,6 +5,7 @@
 #include <mpv/render_gl.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include <dlfcn.h>
 
@@ -123,6 +125,9 @@ constexpr int waitTimeoutMs = 10000;
 // a little more than the readings' interval when something asks ten times a
 // second, and not far when playback stalls.
 constexpr qint64 maxAheadMs = 200;
+// How long after the first play of a file a seek to its beginning is still
+// taken for one to where it is: less than a picture's time.
+constexpr qint64 nearOpeningMs = 40;
 // How long the engine waits for libmpv at a time while a picture may be due.
 constexpr double drawIntervalS = 0.005;
 
@@ -218,32 +223,91 @@ private:
     // From a seek until playback restarts at its target: libmpv may report the
     // place before it meanwhile, so the target stands and nothing is read.
     bool seeking_ = false;
+    // The file is where it opened: no seek yet, nor its end. A seek to the
+    // beginning then would make libmpv decode the first picture again, while
+    // the window waits for it.
+    bool atOpening_ = false;
+    QElapsedTimer playedFromOpening_;
     bool started_ = false;
     bool paused_ = true;
     bool eof_ = false;
     bool failed_ = false;
 };
 
+// A libmpv instance with the engine's options, started; nullptr when libmpv
+// refuses to start.
+mpv_handle *startMpv(const MpvEngineOptions &options)
+{
+    mpv_handle *mpv = mpv_create();
+    if (!mpv)
+        return nullptr;
+    for (const auto &[option, value] : mpvPlayerOptions)
+        mpv_set_option_string(mpv, option, value);
+    // Pictures are decoded and dropped until a video surface supplies a
+    // render context, so that sound and the media info never depend on it.
+    mpv_set_option_string(mpv, name::videoOutput, name::noVideoOutput);
+    if (!options.audioOutput.isEmpty())
+        mpv_set_option_string(mpv, "ao", options.audioOutput.toUtf8().constData());
+    if (mpv_initialize(mpv) < 0) {
+        mpv_terminate_destroy(mpv);
+        return nullptr;
+    }
+    return mpv;
+}
+
+// The instance started in the background once the window is up, for the
+// first engine with the default options to take.
+struct Spare {
+    std::mutex mutex;
+    mpv_handle *mpv = nullptr;
+    bool closed = false;   // the application has gone: no instance is started
+};
+
+Spare &spare()
+{
+    static Spare instance;
+    return instance;
+}
+
+void startSpare()
+{
+    Spare &s = spare();
+    const std::lock_guard lock(s.mutex);
+    // mpv_create() fails unless numbers are written with a decimal point,
+    // which TApplication has seen to.
+    if (!s.closed && !s.mpv)
+        s.mpv = startMpv(MpvEngineOptions{});
+}
+
+// Waits for a start under way.
+mpv_handle *takeSpare()
+{
+    Spare &s = spare();
+    const std::lock_guard lock(s.mutex);
+    return std::exchange(s.mpv, nullptr);
+}
+
+void closeSpare()
+{
+    Spare &s = spare();
+    const std::lock_guard lock(s.mutex);
+    s.closed = true;
+    if (s.mpv)
+        mpv_terminate_destroy(std::exchange(s.mpv, nullptr));
+}
+
 MpvEngine::MpvEngine(const MpvEngineOptions &options)
 {
     loadLibmpv();
-    // libmpv refuses to start while numbers are written with a decimal comma.
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_ = mpv_create();
+    if (options.audioOutput.isEmpty())
+        mpv_ = takeSpare();
+    if (!mpv_) {
+        // libmpv refuses to start while numbers are written with a decimal comma.
+        std::setlocale(LC_NUMERIC, "C");
+        mpv_ = startMpv(options);
+    }
     if (!mpv_)
         throw std::runtime_error("Не удалось запустить медиадвижок libmpv.");
-
-    for (const auto &[option, value] : mpvPlayerOptions)
-        mpv_set_option_string(mpv_, option, value);
-    // Pictures are decoded and dropped until a video surface supplies a
-    // render context, so that sound and the media info never depend on it.
-    mpv_set_option_string(mpv_, name::videoOutput, name::noVideoOutput);
-    if (!options.audioOutput.isEmpty())
-        mpv_set_option_string(mpv_, "ao", options.audioOutput.toUtf8().constData());
-    if (mpv_initialize(mpv_) < 0) {
-        mpv_terminate_destroy(mpv_);
-        throw std::runtime_error("Не удалось запустить медиадвижок libmpv.");
-    }
     mpv_observe_property(mpv_, ObservedPause, name::pause, MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, ObservedEof, name::eofReached, MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, ObservedDuration, name::duration, MPV_FORMAT_DOUBLE);
@@ -393,11 +457,12 @@ void MpvEngine::readPosition()
 void MpvEngine::setEof(bool eof)
 {
     eof_ = eof;
-    if (eof)
-        seeking_ = false;
+    if (!eof)
+        return;
+    seeking_ = false;
+    atOpening_ = false;
     // A file at its end has been played, even when a seek took it there.
-    if (eof)
-        started_ = true;
+    started_ = true;
 }
 
 // The next event, waiting until the deadline at most and drawing due pictures
@@ -498,6 +563,8 @@ void MpvEngine::forget()
     positionRead_.invalidate();
     positionRequest_ = 0;
     seeking_ = false;
+    atOpening_ = false;
+    playedFromOpening_.invalidate();
     started_ = false;
     paused_ = true;
     eof_ = false;
@@ -527,6 +594,7 @@ bool MpvEngine::load(const QString &path, MediaInfo *info)
     forget();
     entry_ = entry;
     open_ = true;
+    atOpening_ = true;
     durationMs_ = info->durationMs;
     return true;
 }
@@ -640,6 +708,8 @@ void MpvEngine::play()
         return;
     setPause(false);
     started_ = true;
+    if (atOpening_ && !playedFromOpening_.isValid())
+        playedFromOpening_.start();
     // The clock runs from the first reading, once playback is under way.
     positionRead_.invalidate();
 }
@@ -665,6 +735,10 @@ void MpvEngine::seek(qint64 ms)
     const bool toEnd = durationMs_ > 0 && target >= durationMs_;
     if (eof_ && toEnd)
         return;
+    if (target == 0 && atOpening_
+        && (!playedFromOpening_.isValid() || playedFromOpening_.elapsed() < nearOpeningMs))
+        return;
+    atOpening_ = false;
     // Leaving the end, the file stays paused where the seek takes it.
     if (eof_)
         setPause(true);
@@ -812,9 +886,12 @@ std::unique_ptr<MediaEngine> createMpvEngine(const MpvEngineOptions &options)
 
 void preloadMpvEngine()
 {
+    // An instance nobody took goes with the application.
+    qAddPostRoutine(closeSpare);
     QThreadPool::globalInstance()->start([] {
         try {
             loadLibmpv();
+            startSpare();
         } catch (const std::exception &) {
             // Reported when an engine is made.
         }

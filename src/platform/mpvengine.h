@@ -16,6 +16,7 @@ struct MpvEngineOptions {
 // createMpvEngine() without arguments uses the default options.
 std::unique_ptr<MediaEngine> createMpvEngine(const MpvEngineOptions &options);
 
-// Opens libmpv on a thread of its own and returns at once, so that the first
-// file opened later does not wait for its two hundred libraries to load.
+// Opens and starts libmpv on a thread of its own and returns at once, so that
+// the first file opened later does not wait for its two hundred libraries to
+// load, nor for libmpv to start. Called once the application is up.
 void preloadMpvEngine();
