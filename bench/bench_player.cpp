@@ -5,6 +5,8 @@
 //                          button) to the media player reporting Playing;
 //                          prints each step's median, exits with 1 when one
 //                          takes 60 ms or more
+//   first-press FILE       the first press of the play button, a second
+//                          after the window appeared: prints first_ms
 //   play FILE SECONDS      plays FILE with the play button and measures the
 //                          process over SECONDS of playing, from a second
 //                          after the press on
@@ -189,10 +191,9 @@ int pressMode(const QStringList &files, int runs)
         into.push_back(ms);
     };
 
-    // A user's first press comes a moment after the window appeared.
+    // The first press, which starts libmpv, is measured by first-press.
     runFor(1000);
-    const double first = player.press([&] { player.clickPlay(); }, a);
-    lost = first < 0;
+    lost = player.press([&] { player.clickPlay(); }, a) < 0;
     Form2->show();
     if (!QTest::qWaitForWindowExposed(Form2))
         std::fprintf(stderr, "bench_player: the list window was not shown\n");
@@ -227,12 +228,25 @@ int pressMode(const QStringList &files, int runs)
         std::printf("  %-58s %6.1f ms  goal < %.0f ms  %s\n", what, ms, pressGoalMs, ok ? "ok" : "MISSED");
     };
     std::printf("press to Playing with libmpv, median of %d presses\n", runs);
-    row("play button, first press, a second after start", first);
     row("play button, a stopped player", median(play));
     row("double-click on an entry, a stopped player", median(doubleClick));
     row("double-click on another entry, one playing: replaced", median(replaceByDoubleClick));
     row("next button, one playing: replaced", median(replaceByNext));
     return failed ? 1 : 0;
+}
+
+int firstPressMode(const QString &file)
+{
+    Player player({file});
+    // A user's first press comes a moment after the window appeared.
+    runFor(1000);
+    const double ms = player.press([&] { player.clickPlay(); }, file);
+    if (ms < 0) {
+        std::printf("the media player did not report Playing within %d ms\n", waitTimeoutMs);
+        return 2;
+    }
+    std::printf("first_ms=%.1f\n", ms);
+    return 0;
 }
 
 int playMode(const QString &file, int seconds)
@@ -280,6 +294,8 @@ int main(int argc, char *argv[])
     const QString mode = args.value(0);
     if (mode == QLatin1String("press") && args.size() >= 3)
         return pressMode({args[1], args[2]}, args.value(3, QStringLiteral("9")).toInt());
+    if (mode == QLatin1String("first-press") && args.size() >= 2)
+        return firstPressMode(args[1]);
     if (mode == QLatin1String("play") && args.size() >= 3)
         return playMode(args[1], args[2].toInt());
     if (mode == QLatin1String("idle-empty") && args.size() >= 2)
@@ -287,7 +303,7 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("idle-paused") && args.size() >= 3)
         return idleMode(args[1], args[2].toInt());
     std::fprintf(stderr,
-                 "usage: bench_player press A B [RUNS] | play FILE SECONDS | idle-empty SECONDS"
+                 "usage: bench_player press A B [RUNS] | first-press FILE | play FILE SECONDS | idle-empty SECONDS"
                  " | idle-paused FILE SECONDS\n");
     return 2;
 }

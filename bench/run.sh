@@ -10,6 +10,7 @@ bin=$build/bench
 seconds=${TOLVU_BENCH_SECONDS:-20}   # playing time measured
 idle=${TOLVU_BENCH_IDLE_SECONDS:-10}
 runs=${TOLVU_BENCH_RUNS:-11}          # start-ups and presses per median
+firsts=${TOLVU_BENCH_FIRST_PRESSES:-5}   # players started for the first press
 
 work=$(mktemp -d /tmp/tolvu-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -45,7 +46,9 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=30" -f lavfi -i "sin
 ffmpeg -v error -y -f lavfi -i "testsrc2=size=1280x720:rate=30" -f lavfi -i "sine=frequency=660:sample_rate=48000" \
     -t "$length" -vf "hue=h=120" -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -c:a aac -b:a 128k \
     "$work/video-b.mp4" &&
-ffmpeg -v error -y -f lavfi -i "sine=frequency=330:sample_rate=44100" -t "$length" -c:a libmp3lame -b:a 192k \
+# The MP3 is a minute long, or longer when more is measured.
+ffmpeg -v error -y -f lavfi -i "sine=frequency=330:sample_rate=44100" -t "$((length > 60 ? length : 60))" \
+    -c:a libmp3lame -b:a 192k \
     "$work/audio.mp3" || { echo "ffmpeg failed"; exit 2; }
 
 echo
@@ -60,6 +63,21 @@ run "$bin/bench_startup" "$build/tolvu-player" "$bin/bench_launch" "$runs"
 echo
 echo "== press to picture"
 run "$bin/bench_player" press "$work/video-a.mp4" "$work/video-b.mp4" "$runs"
+# The first press starts libmpv: each needs a player of its own.
+firstms=()
+for ((i = 0; i < firsts; i++)); do
+    line=$("$bin/bench_player" first-press "$work/video-a.mp4" 2>>"$log")
+    ms=$(value "$line" first_ms)
+    [ -n "$ms" ] && firstms+=("$ms")
+done
+if [ ${#firstms[@]} -eq "$firsts" ]; then
+    first=$(printf "%s\n" "${firstms[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    printf "  %-58s %6.1f ms  goal < 60 ms  %s\n" "play button, first press, a second after start" "$first" \
+        "$(judge "$first < 60")"
+    echo "  (median of $firsts players: ${firstms[*]} ms)"
+else
+    echo "  (the first press did not reach Playing; see below)"; tail -n 5 "$log"; status=2
+fi
 
 echo
 echo "== playback cost: $seconds s of 1280x720 H.264, CPU of all threads"
@@ -149,6 +167,26 @@ for mode in idle-empty idle-paused; do
     goal=$(awk "BEGIN { print 0.02 * $idle / 10 }")   # 0.02 s per 10 s
     printf "  %-52s %7.3f s  goal < %s s  %s\n" "tolvu: $what" "${idlecpu:-0}" "$goal" "$(judge "${idlecpu:-9} < $goal")"
 done
+floor=$(value "$("$bin/bench_timerfloor" "$idle" 2>>"$log")" cpu_s)
+printf "  %-52s %7.3f s\n" "a Qt window with an empty 100 ms timer (reference)" "${floor:-0}"
+if command -v mpv >/dev/null; then
+    # mpv paused in its own window, from a second after its window appeared;
+    # its threads' run time is read from schedstat, which counts nanoseconds.
+    mpv --no-config --vo=gpu --gpu-sw --pause --geometry=640x360+0+0 --really-quiet "$work/video-a.mp4" 2>>"$log" &
+    pid=$!
+    runtime() { cat /proc/$pid/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s / 1e9 }'; }
+    if timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+        sleep 1
+        before=$(runtime)
+        sleep "$idle"
+        after=$(runtime)
+        printf "  %-52s %7.3f s\n" "mpv, a file paused (for comparison)" "$(awk "BEGIN { print $after - $before }")"
+    else
+        echo "  (mpv showed no window)"
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+fi
 
 echo
 case $status in
