@@ -17,7 +17,8 @@ trap 'rm -rf "$work"' EXIT
 log=$work/stderr.log
 status=0
 
-missed() { status=1; }
+# judge runs in a subshell, $(...), so a miss is also left as a file.
+missed() { status=1; touch "$work/missed"; }
 
 # The value of key in a line of key=value pairs.
 value() { tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p"; }
@@ -189,6 +190,7 @@ if command -v mpv >/dev/null; then
 fi
 
 echo
+[ "$status" = 0 ] && [ -e "$work/missed" ] && status=1
 case $status in
 0) echo "all goals met" ;;
 1) echo "SOME GOALS MISSED" ;;
