@@ -260,7 +260,9 @@ mpv_handle *startMpv(const MpvEngineOptions &options)
 struct Spare {
     std::mutex mutex;
     mpv_handle *mpv = nullptr;
-    bool closed = false;   // the application has gone: no instance is started
+    // An engine has been made, or the application has gone: no instance is
+    // started any more.
+    bool closed = false;
 };
 
 Spare &spare()
@@ -284,6 +286,7 @@ mpv_handle *takeSpare()
 {
     Spare &s = spare();
     const std::lock_guard lock(s.mutex);
+    s.closed = true;
     return std::exchange(s.mpv, nullptr);
 }
 
@@ -706,10 +709,11 @@ void MpvEngine::play()
     // At its end a file stays there until a seek takes it back.
     if (entry_ == 0 || failed_ || eof_)
         return;
-    setPause(false);
-    started_ = true;
+    // From before libmpv goes on, so that the clock never runs behind it.
     if (atOpening_ && !playedFromOpening_.isValid())
         playedFromOpening_.start();
+    setPause(false);
+    started_ = true;
     // The clock runs from the first reading, once playback is under way.
     positionRead_.invalidate();
 }
