@@ -1,5 +1,6 @@
 #include "forms.h"
 #include "playstate.h"
+#include "testfiles.h"
 #include "testmedia.h"
 
 #include "PlaySteps.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,22 +66,6 @@ using Way = TestBadInput::Way;
 constexpr int engineTimeoutMs = 10000;
 constexpr int generousMs = 3 * engineTimeoutMs;
 
-// A literal's bytes, NUL bytes included.
-template <qsizetype N>
-QByteArray bytes(const char (&literal)[N])
-{
-    return QByteArray(literal, N - 1);
-}
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char &b : bytes)
-        b = char(generator.bounded(256));
-    return bytes;
-}
-
 QByteArray utf16(const QString &text, bool littleEndian)
 {
     QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
@@ -110,18 +94,6 @@ int listenOnLoopback(quint16 *port)
     }
     *port = ntohs(address.sin_port);
     return fd;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A copy of the good video under a folder whose whole path is length
@@ -174,11 +146,13 @@ void TestBadInput::initTestCase()
     };
 
     const QString empty = dir + QStringLiteral("/empty.mp4");
-    QVERIFY(writeFile(empty, {}));
+    writeFile(empty, {});
     const QString text = TestMedia::notMedia();
     const QString truncated = dir + QStringLiteral("/truncated.mp4");
     const QByteArray whole = readFile(good_);
-    QVERIFY(writeFile(truncated, whole.first(whole.size() / 2)));
+    writeFile(truncated, whole.first(whole.size() / 2));
+    if (QTest::currentTestFailed())
+        return;
     // A folder with a playable file in it: the folder itself is no media.
     const QString folder = dir + QStringLiteral("/folder.mp4");
     QVERIFY(QDir().mkpath(folder));

@@ -3,7 +3,6 @@
 #include "platform/HomeDir.h"
 #include "platform/TIniFile.h"
 
-#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,21 +76,6 @@ void setLang(const QByteArray &lang)
         qunsetenv("LANG");
     else
         qputenv("LANG", lang);
-}
-
-// Bytes of a literal, NUL bytes included.
-template <qsizetype N>
-QByteArray bytes(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
 }
 
 QByteArray repeated(const QByteArray &piece, qsizetype size)
