@@ -38,6 +38,27 @@ run() {
     esac
 }
 
+# CPU seconds of mpv in its own window (the arguments after SECONDS are
+# mpv's) over SECONDS from a second after its window appeared, summed over its
+# threads' schedstat, which counts nanoseconds; nothing when it showed no
+# window.
+mpv_cpu() {
+    local seconds=$1 pid before after
+    shift
+    mpv --no-config --really-quiet "$@" 2>>"$log" &
+    pid=$!
+    runtime() { cat /proc/$pid/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s / 1e9 }'; }
+    if timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+        sleep 1
+        before=$(runtime)
+        sleep "$seconds"
+        after=$(runtime)
+        awk "BEGIN { print $after - $before }"
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
 # Media of ours: 1280x720 H.264 with AAC sound, two different ones, and MP3.
 # A second longer than measured: the measuring starts a moment after the start.
 length=$((seconds + 4))
@@ -116,26 +137,16 @@ printf "  %-52s %7.2f    goal <= 1.10  %s\n" "ratio tolvu / libmpv alone" "$(awk
     "$(judge "$cpu / $ref <= 1.10")"
 
 if command -v mpv >/dev/null; then
-    # mpv's own window of the same size; its CPU is read from /proc from a
-    # second after its window appeared.
-    mpv --no-config --vo=gpu --gpu-sw --geometry="${width}x${height}+0+0" --really-quiet --length="$((seconds + 3))" \
-        "$work/video-a.mp4" 2>>"$log" &
-    pid=$!
-    ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-    if timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1; then
-        sleep 1
-        before=$(ticks)
-        sleep "$seconds"
-        after=$(ticks)
-        mpvcpu=$(awk "BEGIN { print ($after - $before) / $(getconf CLK_TCK) }")
+    # mpv's own window of the same size.
+    mpvcpu=$(mpv_cpu "$seconds" --vo=gpu --gpu-sw --geometry="${width}x${height}+0+0" --length="$((seconds + 3))" \
+        "$work/video-a.mp4")
+    if [ -n "$mpvcpu" ]; then
         printf "  %-52s %7.2f s\n" "mpv --vo=gpu --gpu-sw (reference)" "$mpvcpu"
         printf "  %-52s %7.2f    goal < 1      %s\n" "ratio tolvu / mpv" "$(awk "BEGIN { print $cpu / $mpvcpu }")" \
             "$(judge "$cpu < $mpvcpu")"
     else
         echo "  (mpv showed no window)"
     fi
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
 else
     echo "  (mpv is not installed: its reference is skipped)"
 fi
@@ -171,22 +182,12 @@ done
 floor=$(value "$("$bin/bench_timerfloor" "$idle" 2>>"$log")" cpu_s)
 printf "  %-52s %7.3f s\n" "a Qt window with an empty 100 ms timer (reference)" "${floor:-0}"
 if command -v mpv >/dev/null; then
-    # mpv paused in its own window, from a second after its window appeared;
-    # its threads' run time is read from schedstat, which counts nanoseconds.
-    mpv --no-config --vo=gpu --gpu-sw --pause --geometry=640x360+0+0 --really-quiet "$work/video-a.mp4" 2>>"$log" &
-    pid=$!
-    runtime() { cat /proc/$pid/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s / 1e9 }'; }
-    if timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1; then
-        sleep 1
-        before=$(runtime)
-        sleep "$idle"
-        after=$(runtime)
-        printf "  %-52s %7.3f s\n" "mpv, a file paused (for comparison)" "$(awk "BEGIN { print $after - $before }")"
+    paused=$(mpv_cpu "$idle" --vo=gpu --gpu-sw --pause --geometry=640x360+0+0 "$work/video-a.mp4")
+    if [ -n "$paused" ]; then
+        printf "  %-52s %7.3f s\n" "mpv, a file paused (for comparison)" "$paused"
     else
         echo "  (mpv showed no window)"
     fi
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
 fi
 
 echo
