@@ -223,9 +223,9 @@ private:
     // From a seek until playback restarts at its target: libmpv may report the
     // place before it meanwhile, so the target stands and nothing is read.
     bool seeking_ = false;
-    // The file is where it opened: no seek yet, nor its end. A seek to the
-    // beginning then would make libmpv decode the first picture again, while
-    // the window waits for it.
+    // The file is where it opened: no seek yet, no pause after playing, nor
+    // its end. A seek to the beginning then would make libmpv decode the
+    // first picture again, while the window waits for it.
     bool atOpening_ = false;
     QElapsedTimer playedFromOpening_;
     bool started_ = false;
@@ -725,8 +725,11 @@ void MpvEngine::pause()
     const bool wasPlaying = !paused_;
     setPause(true);
     // Where it stopped, exactly: it is kept while paused.
-    if (wasPlaying)
+    if (wasPlaying) {
         readPosition();
+        // It may have moved on by a picture: the beginning is a seek away.
+        atOpening_ = false;
+    }
 }
 
 void MpvEngine::seek(qint64 ms)
