@@ -1,6 +1,7 @@
 #include "forms.h"
 #include "playstate.h"
 #include "windowinput.h"
+#include "xwindow.h"
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -20,6 +21,8 @@ const QString kLaunch = QStringLiteral("Запуск");
 
 // The ways into and out of full screen, as the user takes them.
 enum class Way { Button, Key, DoubleClick };
+// What happened in full screen before the leave.
+enum class Before { Nothing, FileEnded, BarsHidden };
 
 // A double-click through the window system on a spot of the player window.
 void doubleClickAt(QWidget *widget, QPoint spot)
@@ -84,32 +87,62 @@ bool frameless()
     return Form1->windowFlags().testFlag(Qt::FramelessWindowHint);
 }
 
-// Full screen as the toolkit, the flag and the window on the screen show it.
+QString describe(const XWindow &x)
+{
+    QRect q = Form1->geometry();
+    return QStringLiteral("X client %1,%2 %3x%4 frame %5,%6 %7x%8 states [%9]; Qt %10,%11 %12x%13")
+        .arg(x.client.x()).arg(x.client.y()).arg(x.client.width()).arg(x.client.height())
+        .arg(x.frame.x()).arg(x.frame.y()).arg(x.frame.width()).arg(x.frame.height())
+        .arg(x.states.join(QLatin1Char(' ')))
+        .arg(q.x()).arg(q.y()).arg(q.width()).arg(q.height());
+}
+
+// The window on the screen and the toolkit agree: the X window's area is the
+// one Qt has, and the window manager's states (where one runs) are Qt's.
+bool agrees(const XWindow &x)
+{
+    const Qt::WindowStates qt = Form1->windowState();
+    if (!x.found || x.client != Form1->geometry())
+        return false;
+    return !xWindowManagerRunning()
+           || (x.fullScreen() == qt.testFlag(Qt::WindowFullScreen) && x.maximised() == qt.testFlag(Qt::WindowMaximized));
+}
+
+// Full screen as the toolkit, the flag, the window manager and the window on
+// the screen show it.
 void verifyFullScreen()
 {
-    QTRY_VERIFY(Form1->FullScreen());
-    QVERIFY(Form1->windowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(Form1->FullScreen());
     QCOMPARE(Form1->WindowState(), TForm::TWindowState::wsMaximized);
     QVERIFY(Form1->fScreen->isChecked());
     QVERIFY(Form1->hide->Enabled());
-    QTRY_VERIFY2(coversScreen(), qPrintable(QStringLiteral("geometry %1,%2 %3x%4")
-                                               .arg(Form1->x()).arg(Form1->y())
-                                               .arg(Form1->width()).arg(Form1->height())));
+    const bool manager = xWindowManagerRunning();
+    XWindow x;
+    QTRY_VERIFY2((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowFullScreen && coversScreen() && agrees(x)
+                                              && x.fullScreen() == manager && !x.framed()),
+                 qPrintable(describe(x)));
 }
 
+// An ordinary window: neither full screen nor maximised anywhere, whole on
+// the screen with its frame.
 void verifyNormal()
 {
-    QTRY_VERIFY(!Form1->FullScreen());
-    QCOMPARE(Form1->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized), Qt::WindowStates());
+    QVERIFY(!Form1->FullScreen());
     QCOMPARE(Form1->WindowState(), TForm::TWindowState::wsNormal);
     QVERIFY(!Form1->fScreen->isChecked());
     QVERIFY(!Form1->hide->Enabled());
-    QVERIFY(!coversScreen());
+    const bool framed = xWindowManagerRunning() && !frameless();
+    const QRect screen = Form1->screen()->geometry();
+    XWindow x;
+    QTRY_VERIFY2((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowNoState && !coversScreen() && agrees(x)
+                                              && x.framed() == framed && screen.contains(x.frame)),
+                 qPrintable(describe(x)));
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Before)
 Q_DECLARE_METATYPE(TForm::TFormBorderStyle)
 
 // Full screen with its self-hiding controls, and the keys of the player window.
@@ -160,35 +193,53 @@ private slots:
             QCOMPARE(Form1->focusWidget(), Form1->Panel1);
     }
 
+    // Every way in by every way out, as the window manager, the X window and
+    // the toolkit show it; with the bars hidden only F10 reaches the window.
     void leaving_data()
     {
         QTest::addColumn<Way>("in");
         QTest::addColumn<Way>("out");
-        QTest::addColumn<bool>("hideTickFirst");
+        QTest::addColumn<Before>("before");
 
-        QTest::newRow("button in, leave button out") << Way::Button << Way::Button << false;
-        QTest::newRow("button in, F10 out") << Way::Button << Way::Key << false;
-        QTest::newRow("F9 in, leave button out") << Way::Key << Way::Button << false;
-        QTest::newRow("F9 in, F10 out with the controls hidden") << Way::Key << Way::Key << true;
-        QTest::newRow("double-click in, double-click out") << Way::DoubleClick << Way::DoubleClick << false;
-        QTest::newRow("double-click in, F10 out with the controls hidden")
-            << Way::DoubleClick << Way::Key << true;
+        const QList<std::pair<Way, const char *>> ways = {
+            {Way::Button, "button"}, {Way::Key, "key"}, {Way::DoubleClick, "double-click"}};
+        for (const auto &[in, inName] : ways) {
+            for (const auto &[out, outName] : ways) {
+                QTest::addRow("%s in, %s out", inName, outName) << in << out << Before::Nothing;
+                QTest::addRow("%s in, %s out after the file ended", inName, outName) << in << out << Before::FileEnded;
+            }
+            QTest::addRow("%s in, F10 out with the bars hidden", inName) << in << Way::Key << Before::BarsHidden;
+        }
     }
 
     void leaving()
     {
         QFETCH(Way, in);
         QFETCH(Way, out);
-        QFETCH(bool, hideTickFirst);
-        const QRect before = Form1->geometry();
+        QFETCH(Before, before);
+        if (before == Before::FileEnded) {
+            const QString one = forms_->media(QStringLiteral("one.mp4"), 60000, QSizeF(640, 360));
+            const QString two = forms_->media(QStringLiteral("two.mp4"), 60000, QSizeF(1280, 720));
+            forms_->setList({one, two});
+            Form1->PlayEntry(0);
+            QTRY_COMPARE(Form1->height(), 180);
+        }
+        const QRect before_ = Form1->geometry();
 
         enter(in);
         verifyFullScreen();
         const Border borderInFullScreen = Form1->BorderStyle();
-        if (hideTickFirst) {
+        if (before == Before::BarsHidden) {
             Form1->hideTimer(Form1->hide);
             QVERIFY(!Form1->ToolBar1->isVisible());
             QVERIFY(!Form1->Rectangle3->isVisible());
+        }
+        if (before == Before::FileEnded) {
+            // The next file starts in full screen and leaves the height alone.
+            forms_->engine()->finish();
+            Form1->Timer2Timer(Form1->Timer2);
+            QCOMPARE(Form2->iiCheck->text(), QStringLiteral("1"));
+            verifyFullScreen();
         }
         leave(out);
         verifyNormal();
@@ -197,11 +248,12 @@ private slots:
         if (out == Way::DoubleClick) {
             // The double-click sets no size: the window comes back as it was,
             // with a sizeable frame.
-            QTRY_COMPARE(Form1->geometry(), before);
+            QTRY_COMPARE(Form1->geometry(), before_);
             QCOMPARE(Form1->BorderStyle(), Border::Sizeable);
             QVERIFY(!frameless());
         } else {
             QTRY_COMPARE(Form1->size(), QSize(817, 366));
+            QCOMPARE(Form1->pos(), before_.topLeft() - (Form1->geometry().topLeft() - Form1->pos()));
             // Leaving by the button or F10 keeps the border of full screen.
             QCOMPARE(Form1->BorderStyle(), borderInFullScreen);
             QCOMPARE(frameless(), borderInFullScreen == Border::None);
@@ -393,8 +445,10 @@ private slots:
         QFETCH(bool, fullScreen);
         QFETCH(bool, hideTick);
         QFETCH(bool, stripHidden);
-        if (fullScreen)
+        if (fullScreen) {
             enter(Way::Key);
+            verifyFullScreen();
+        }
         if (hideTick)
             Form1->hideTimer(Form1->hide);
         if (stripHidden)

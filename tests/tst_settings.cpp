@@ -239,7 +239,7 @@ private slots:
         Forms forms;
         forms.writeHome(SettingsName, "[Form]\nTop=150\nLeft=200\n\n[List]\nTop=300\nLeft=350\n");
         forms.start();
-        QCOMPARE(Form1->pos(), QPoint(200, 150));
+        QTRY_COMPARE(Form1->pos(), QPoint(200, 150));
         QVERIFY(!Form2->isVisible());
 
         // The play-list window takes its restored place at its first showing.

@@ -1,4 +1,5 @@
 #include "testfiles.h"
+#include "xwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,15 +38,16 @@ QString windowName(const QString &id)
     return xdotool({QStringLiteral("getwindowname"), id});
 }
 
-QRect windowGeometry(const QString &id)
+// The window's area without its frame, and where its frame is: Top and Left
+// are the frame's corner.
+QSize clientSize(const QString &id)
 {
-    const QString text = xdotool({QStringLiteral("getwindowgeometry"), id});
-    static const QRegularExpression re(QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return {};
-    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    return XWindow::ofId(id.toULong()).client.size();
+}
+
+QPoint framePosition(const QString &id)
+{
+    return XWindow::ofId(id.toULong()).frame.topLeft();
 }
 
 // The visible window of the process whose title contains the text.
@@ -91,8 +93,7 @@ class TestUser : public QObject {
 private slots:
     void playsTheListAndKeepsItsFiles()
     {
-        const QString player = QString::fromLocal8Bit(qgetenv("TOLVU_TEST_BUILD")) + QStringLiteral("/../tolvu-player");
-        QVERIFY2(QFile::exists(player), "the player executable is built");
+        QVERIFY2(QFile::exists(player()), "the player executable is built");
 
         QTemporaryDir home;
         QVERIFY(home.isValid());
@@ -116,62 +117,132 @@ private slots:
         settingsFile.write("[List]\nLast=0\nPos=0\n");
         settingsFile.close();
 
-        QProcess process;
+        // A second start puts both windows back where the first left them,
+        // and closing it again writes the same places.
+        const QByteArray afterFirst = playAsAUser(home.path(), {384, 248}, {467, 242}, list);
+        const QByteArray afterSecond = restartAndClose(home.path(), afterFirst);
+        QCOMPARE(afterSecond, afterFirst);
+    }
+
+private:
+    QString player() const
+    {
+        return QString::fromLocal8Bit(qgetenv("TOLVU_TEST_BUILD")) + QStringLiteral("/../tolvu-player");
+    }
+
+    void startPlayer(QProcess &process, const QString &home)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         process.setProcessEnvironment(env);
-        process.start(player, {});
+        process.start(player(), {});
         QVERIFY(process.waitForStarted());
-        const QString pid = QString::number(process.processId());
+    }
 
-        QString main;
-        QTRY_VERIFY_WITH_TIMEOUT(!(main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(windowName(main), QStringLiteral("Толву.Плеер "), 10000);
-        QCOMPARE(windowGeometry(main), QRect(384, 248, 910, 366));
-
-        // Enter presses the play button, which resumes the saved entry. The
-        // button takes the focus on the position timer's first tick, a tenth
-        // of a second after the start: a user's first key comes later.
-        QTest::qWait(500);
-        press(main, QStringLiteral("Return"));
-        QTRY_COMPARE_WITH_TIMEOUT(windowName(main), QStringLiteral("Толву.Плеер : one Длительность 00:00:01"), 10000);
-        // At its end the next entry follows by itself.
-        QTRY_COMPARE_WITH_TIMEOUT(windowName(main), QStringLiteral("Толву.Плеер : two (0x0) Длительность 00:00:01"),
-                                  15000);
-
-        // F12 shows the play list, which names the entry that plays.
-        press(main, QStringLiteral("F12"));
-        QString playList;
-        QTRY_VERIFY_WITH_TIMEOUT(!(playList = findWindow(pid, QStringLiteral("Играет 2 трек из 2"))).isEmpty(), 10000);
-        QCOMPARE(windowGeometry(playList).topLeft(), QPoint(467, 242));
-        press(main, QStringLiteral("F12"));
-        QTRY_VERIFY_WITH_TIMEOUT(findWindow(pid, QStringLiteral("Играет")).isEmpty(), 10000);
-
-        // F9 fills the screen; Esc shows the controls; F10 leaves at 817 x 366.
-        const QString display = xdotool({QStringLiteral("getdisplaygeometry")});
-        press(main, QStringLiteral("F9"));
-        QTRY_COMPARE_WITH_TIMEOUT(QStringLiteral("%1 %2").arg(windowGeometry(main).width()).arg(windowGeometry(main).height()),
-                                  display, 10000);
-        press(main, QStringLiteral("Escape"));
-        press(main, QStringLiteral("F10"));
-        QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(main).size(), QSize(817, 366), 10000);
-
-        // The window manager closes the window; the program ends.
-        const QRect last = windowGeometry(main);
+    // The window manager closes the window; the program ends.
+    void closeByTheWindowManager(QProcess &process, const QString &main)
+    {
         sendDeleteWindow(main);
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
 
-        QCOMPARE(readFile(home.filePath(QStringLiteral("tolvu.listbox.ini"))), list);
-        const QByteArray settings = bom
-            + QStringLiteral("[List]\nLast=1\nPos=0\nTop=242\nLeft=467\nRepeat=0\nShuffle=0\nVolume=0\n\n"
-                             "[Form]\nTop=%1\nLeft=%2\n\n")
-                  .arg(last.y())
-                  .arg(last.x())
+    // Plays the list through, shows the play list, goes into full screen
+    // and out, closes; returns the settings file written.
+    QByteArray playAsAUser(const QString &home, QPoint playerAt, QPoint listAt, const QByteArray &list)
+    {
+        QProcess process;
+        startPlayer(process, home);
+        const QString pid = QString::number(process.processId());
+
+        QString main;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!(main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(windowName(main), QStringLiteral("Толву.Плеер "), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(framePosition(main), playerAt, 10000);
+            QCOMPARE(clientSize(main), QSize(910, 366));
+
+            // Enter presses the play button, which resumes the saved entry. The
+            // button takes the focus on the position timer's first tick, a tenth
+            // of a second after the start: a user's first key comes later.
+            QTest::qWait(500);
+            press(main, QStringLiteral("Return"));
+            QTRY_COMPARE_WITH_TIMEOUT(windowName(main), QStringLiteral("Толву.Плеер : one Длительность 00:00:01"),
+                                      10000);
+            // At its end the next entry follows by itself.
+            QTRY_COMPARE_WITH_TIMEOUT(windowName(main),
+                                      QStringLiteral("Толву.Плеер : two (0x0) Длительность 00:00:01"), 15000);
+
+            // F12 shows the play list, which names the entry that plays.
+            press(main, QStringLiteral("F12"));
+            QString playList;
+            QTRY_VERIFY_WITH_TIMEOUT(!(playList = findWindow(pid, QStringLiteral("Играет 2 трек из 2"))).isEmpty(),
+                                     10000);
+            QTRY_COMPARE_WITH_TIMEOUT(framePosition(playList), listAt, 10000);
+            press(main, QStringLiteral("F12"));
+            QTRY_VERIFY_WITH_TIMEOUT(findWindow(pid, QStringLiteral("Играет")).isEmpty(), 10000);
+
+            // F9 fills the screen; Esc shows the controls; F10 leaves at 817 x 366
+            // where the window was.
+            const QString display = xdotool({QStringLiteral("getdisplaygeometry")});
+            press(main, QStringLiteral("F9"));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QStringLiteral("%1 %2").arg(clientSize(main).width()).arg(clientSize(main).height()), display, 10000);
+            press(main, QStringLiteral("Escape"));
+            press(main, QStringLiteral("F10"));
+            QTRY_COMPARE_WITH_TIMEOUT(clientSize(main), QSize(817, 366), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(framePosition(main), playerAt, 10000);
+            closeByTheWindowManager(process, main);
+            QCOMPARE(readFile(home + QStringLiteral("/tolvu.listbox.ini")), list);
+        }();
+        if (QTest::currentTestFailed())
+            return {};
+
+        const QByteArray settings = QByteArray("\xEF\xBB\xBF")
+            + QStringLiteral("[List]\nLast=1\nPos=0\nTop=%1\nLeft=%2\nRepeat=0\nShuffle=0\nVolume=0\n\n"
+                             "[Form]\nTop=%3\nLeft=%4\n\n")
+                  .arg(listAt.y())
+                  .arg(listAt.x())
+                  .arg(playerAt.y())
+                  .arg(playerAt.x())
                   .toUtf8();
-        QCOMPARE(readFile(home.filePath(QStringLiteral("tolvu.settings.ini"))), settings);
+        const QByteArray written = readFile(home + QStringLiteral("/tolvu.settings.ini"));
+        if (written != settings)
+            QTest::qFail(qPrintable(QStringLiteral("settings written:\n") + QString::fromUtf8(written)), __FILE__,
+                         __LINE__);
+        return written;
+    }
+
+    // Starts again with the settings of the first run: the player window and
+    // the play list come back where they were.
+    QByteArray restartAndClose(const QString &home, const QByteArray &settings)
+    {
+        static const QRegularExpression form(QStringLiteral("\\[Form\\]\nTop=(-?\\d+)\nLeft=(-?\\d+)"));
+        static const QRegularExpression listPlace(QStringLiteral("\\[List\\][^\\[]*Top=(-?\\d+)\nLeft=(-?\\d+)"));
+        const QRegularExpressionMatch f = form.match(QString::fromUtf8(settings));
+        const QRegularExpressionMatch l = listPlace.match(QString::fromUtf8(settings));
+        if (!f.hasMatch() || !l.hasMatch())
+            return {};
+        const QPoint playerAt(f.captured(2).toInt(), f.captured(1).toInt());
+        const QPoint listAt(l.captured(2).toInt(), l.captured(1).toInt());
+
+        QProcess process;
+        startPlayer(process, home);
+        const QString pid = QString::number(process.processId());
+        QString main;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!(main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(framePosition(main), playerAt, 10000);
+            QTest::qWait(500);
+            press(main, QStringLiteral("F12"));
+            QString playList;
+            QTRY_VERIFY_WITH_TIMEOUT(!(playList = findWindow(pid, QStringLiteral("Список"))).isEmpty(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(framePosition(playList), listAt, 10000);
+            closeByTheWindowManager(process, main);
+        }();
+        return readFile(home + QStringLiteral("/tolvu.settings.ini"));
     }
 };
 

@@ -1,11 +1,32 @@
 #include "forms.h"
+#include "xwindow.h"
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+// Where the settings file puts a window: its Top and Left of a section.
+QPoint savedPlace(const QByteArray &settings, const QString &section)
+{
+    const QRegularExpression re(QStringLiteral("\\[%1\\][^\\[]*?Top=(-?\\d+)\\s*Left=(-?\\d+)").arg(section));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(settings));
+    return m.hasMatch() ? QPoint(m.captured(2).toInt(), m.captured(1).toInt()) : QPoint(-1, -1);
+}
+
+void showPlayList()
+{
+    if (!Form2->isVisible())
+        Form1->bListClick(Form1->bList);
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+}
+
+} // namespace
 
 // The three windows: what is shown at start, the list and information
 // buttons, closing, and the look of the player window's tool bar.
@@ -69,7 +90,7 @@ private slots:
             forms.start();
             Form1->bListClick(Form1->bList);
             QVERIFY(QTest::qWaitForWindowExposed(Form2));
-            const QPoint centre = Form2->frameGeometry().center();
+            const QPoint centre = Form2->geometry().center();
             const QPoint screen = Form2->screen()->availableGeometry().center();
             QVERIFY2((centre - screen).manhattanLength() <= 2, "centred on the desktop");
         }
@@ -125,6 +146,130 @@ private slots:
         QVERIFY(Form2->isVisible());
         // Its close handler wrote the settings file.
         QVERIFY(forms.readHome("tolvu.settings.ini").contains("Last=0"));
+    }
+
+    // Top and Left are the corner of the window's frame: what a close saves
+    // is where the next start puts the frame, start after start.
+    void placesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("places of a settings file") << QByteArray("[Form]\nTop=150\nLeft=200\n\n[List]\nTop=300\nLeft=350\n");
+        QTest::newRow("first start, centred") << QByteArray();
+        QTest::newRow("near the screen's corner") << QByteArray("[Form]\nTop=0\nLeft=0\n\n[List]\nTop=1\nLeft=1\n");
+    }
+
+    void placesRoundTrip()
+    {
+        QFETCH(QByteArray, settings);
+        QPoint player(-1, -1), list(-1, -1);
+        for (int round = 1; round <= 5; ++round) {
+            Forms forms;
+            if (!settings.isEmpty())
+                forms.writeHome(QStringLiteral("tolvu.settings.ini"), settings);
+            forms.start();
+            showPlayList();
+            if (round == 1 && settings.isEmpty()) {
+                // Without a settings file the window is centred on the desktop.
+                const QPoint centre = Form1->geometry().center();
+                const QPoint screen = Form1->screen()->availableGeometry().center();
+                QVERIFY2((centre - screen).manhattanLength() <= 2, "centred on the desktop");
+            }
+            if (round > 1) {
+                QTRY_COMPARE(XWindow::of(Form1).frame.topLeft(), player);
+                QTRY_COMPARE(XWindow::of(Form2).frame.topLeft(), list);
+            }
+            // Qt's idea of the frame is the X server's.
+            QTRY_COMPARE(Form1->frameGeometry().topLeft(), XWindow::of(Form1).frame.topLeft());
+            QTRY_COMPARE(Form2->frameGeometry().topLeft(), XWindow::of(Form2).frame.topLeft());
+            forms.close();
+            settings = forms.readHome(QStringLiteral("tolvu.settings.ini"));
+            const QPoint savedPlayer = savedPlace(settings, QStringLiteral("Form"));
+            const QPoint savedList = savedPlace(settings, QStringLiteral("List"));
+            if (round > 1) {
+                QCOMPARE(savedPlayer, player);
+                QCOMPARE(savedList, list);
+            }
+            player = savedPlayer;
+            list = savedList;
+        }
+    }
+
+    // The play-list window is fixed in size and offers no title-bar buttons,
+    // the information window is fixed in size, the player window resizable.
+    void framesAsDesigned()
+    {
+        Forms forms;
+        forms.start();
+        showPlayList();
+        Form1->bInfoClick(Form1->bInfo);
+        QVERIFY(QTest::qWaitForWindowExposed(Form3));
+        const bool manager = xWindowManagerRunning();
+        const QStringList maximise = {QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"),
+                                      QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")};
+
+        const XWindow list = XWindow::of(Form2);
+        // Title and border, moving only: no menu, minimise, maximise or close.
+        QCOMPARE(list.motifHints, (QList<quint32>{3, 4, 2 | 8, 0, 0}));
+        QCOMPARE(list.minSize, QSize(674, 367));
+        QCOMPARE(list.maxSize, QSize(674, 367));
+
+        const XWindow info = XWindow::of(Form3);
+        QCOMPARE(info.minSize, QSize(544, 293));
+        QCOMPARE(info.maxSize, QSize(544, 293));
+
+        const XWindow player = XWindow::of(Form1);
+        QVERIFY(player.maxSize.isEmpty() || player.maxSize.height() > 366);
+        if (manager) {
+            for (const XWindow *fixed : {&list, &info}) {
+                QTRY_VERIFY(!XWindow::ofId(fixed == &list ? Form2->winId() : Form3->winId()).allowedActions.isEmpty());
+                const QStringList actions = XWindow::ofId(fixed == &list ? Form2->winId() : Form3->winId()).allowedActions;
+                QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")), qPrintable(actions.join(' ')));
+                for (const QString &action : maximise)
+                    QVERIFY2(!actions.contains(action), qPrintable(actions.join(' ')));
+            }
+            QTRY_VERIFY(XWindow::of(Form1).allowedActions.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")));
+        }
+    }
+
+    // Half the video height while it fits; a taller video leaves the whole
+    // window, every control with it, on the screen's free area.
+    void windowHeightForAVideo_data()
+    {
+        QTest::addColumn<QSizeF>("video");
+        QTest::addColumn<bool>("halfHeight");
+        QTest::newRow("1280x720: half the height") << QSizeF(1280, 720) << true;
+        QTest::newRow("1920x1080: half the height") << QSizeF(1920, 1080) << true;
+        QTest::newRow("3840x2160: as tall as the screen allows") << QSizeF(3840, 2160) << false;
+        QTest::newRow("8000x8000: as tall as the screen allows") << QSizeF(8000, 8000) << false;
+    }
+
+    void windowHeightForAVideo()
+    {
+        QFETCH(QSizeF, video);
+        QFETCH(bool, halfHeight);
+        Forms forms;
+        forms.writeHome(QStringLiteral("tolvu.settings.ini"), "[Form]\nTop=600\nLeft=100\n");
+        forms.start();
+        forms.setList({forms.media(QStringLiteral("clip.mp4"), 60000, video)});
+        const int width = Form1->width();
+        Form1->PlayEntry(0);
+
+        const QRect area = Form1->screen()->availableGeometry();
+        XWindow x;
+        QTRY_VERIFY2((x = XWindow::of(Form1), x.client == Form1->geometry() && area.contains(x.frame)
+                                                  && (!halfHeight || Form1->height() == int(video.height()) / 2)),
+                     qPrintable(QStringLiteral("frame %1,%2 %3x%4 height %5")
+                                    .arg(x.frame.x()).arg(x.frame.y()).arg(x.frame.width()).arg(x.frame.height())
+                                    .arg(Form1->height())));
+        QCOMPARE(Form1->width(), width);
+        if (!halfHeight)
+            QCOMPARE(x.frame.height(), area.height());
+        for (QWidget *control : Form1->ToolBar1->findChildren<QWidget *>()) {
+            if (!control->isVisible())
+                continue;
+            const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(area.contains(onScreen), qPrintable(control->objectName()));
+        }
     }
 
     void toolBarButtonsShowTheirIconsInOrder()

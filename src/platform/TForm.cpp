@@ -1,6 +1,7 @@
 #include "platform/TForm.h"
 
 #include "platform/TApplication.h"
+#include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,42 +11,89 @@
 
 #include <utility>
 
+namespace {
+// How long a window manager may take to report the states the window asked
+// for; a report that differs before then is one of an earlier request.
+constexpr int kManagerReportMs = 2000;
+} // namespace
+
 TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window) {}
 
 void TForm::SetTop(int top)
 {
     positionSet_ = true;
-    move(x(), top);
+    moveFrame(QPoint(x(), top));
 }
 
 void TForm::SetLeft(int left)
 {
     positionSet_ = true;
-    move(left, y());
+    moveFrame(QPoint(left, y()));
+}
+
+// Top and Left name the window's outer corner, frame included, both when
+// read and when set. A native window that exists but has no frame yet (the
+// show handler runs before the first mapping) asks the window manager to put
+// its frame there; a plain move would place the client area there instead.
+// The widget is moved as well, so that mapping it keeps the position.
+void TForm::moveFrame(QPoint topLeft)
+{
+    move(topLeft);
+    if (QWindow *window = windowHandle(); window && window->handle())
+        window->setFramePosition(topLeft);
 }
 
 void TForm::SetWidth(int width)
 {
     if (fillsScreen()) {
-        geometryToRestore().setWidth(width);
+        keepNormalGeometry();
+        normalGeometry_.setWidth(width);
         return;
     }
     if (borderStyle_ == TFormBorderStyle::Single)
         setFixedWidth(width);
     else
         resize(width, height());
+    keepOnScreen();
 }
 
 void TForm::SetHeight(int height)
 {
     if (fillsScreen()) {
-        geometryToRestore().setHeight(height);
+        keepNormalGeometry();
+        normalGeometry_.setHeight(height);
         return;
     }
     if (borderStyle_ == TFormBorderStyle::Single)
         setFixedHeight(height);
     else
         resize(width(), height);
+    keepOnScreen();
+}
+
+// A size set by the program never takes the window, frame included, beyond
+// the screen's free area (the screen less the desktop's panels): a window
+// taller than that area is made as tall as it allows, and a window that
+// reaches past its bottom is moved up.
+void TForm::keepOnScreen()
+{
+    if (!isVisible() || !screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    const int frameHeight = frameGeometry().height() - height();
+    if (frameGeometry().height() > area.height()) {
+        if (borderStyle_ == TFormBorderStyle::Single)
+            setFixedHeight(area.height() - frameHeight);
+        else
+            resize(width(), area.height() - frameHeight);
+    }
+    const QRect frame = frameGeometry();
+    int top = frame.top();
+    if (frame.bottom() > area.bottom())
+        top = area.bottom() + 1 - frame.height();
+    top = qMax(top, area.top());
+    if (top != frame.top())
+        moveFrame(QPoint(frame.left(), top));
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style)
@@ -62,7 +110,6 @@ void TForm::SetNoBorderIcons()
 
 void TForm::applyWindowFlags()
 {
-    const bool wasVisible = isVisible();
     Qt::WindowFlags flags = Qt::Window;
     switch (borderStyle_) {
     case TFormBorderStyle::None:
@@ -80,71 +127,141 @@ void TForm::applyWindowFlags()
     }
     if (noBorderIcons_ && borderStyle_ != TFormBorderStyle::None)
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (flags != windowFlags()) {
-        // A new frame means a new native window; showing it again is no new
-        // showing of the form, so its show handler does not run.
+    if (flags == windowFlags())
+        return;
+    QWindow *window = windowHandle();
+    if (!window || !window->handle()) {
         setWindowFlags(flags);
-        if (wasVisible) {
-            reshowing_ = true;
-            show();
-            reshowing_ = false;
-        }
-        // The new native window starts from the widget's last geometry.
-        if (isFullScreen())
-            fillScreen();
+        return;
     }
+    // A window on the screen keeps its native window: the window manager
+    // redraws its frame in place, where a new native window would be mapped
+    // anew and placed by the manager.
+    overrideWindowFlags(flags);
+    window->setFlags(flags);
+    if (noBorderIcons_)
+        WindowSystem::setTitleOnlyFrame(window);
 }
 
 void TForm::SetFullScreen(bool on)
 {
-    if (on)
-        applyWindowStates(windowState() | Qt::WindowFullScreen);
-    else
-        applyWindowStates(windowState() & ~Qt::WindowFullScreen);
+    changeStates(on, windowState_);
 }
 
-// A window manager fills the screen by itself; without one the state is
-// only recorded, so the window is given the screen's geometry too. The native
-// window is resized directly: a widget resize would drop the state again.
-void TForm::fillScreen()
+void TForm::SetWindowState(TWindowState state)
 {
-    if (QWindow *window = windowHandle())
-        window->setGeometry(screen()->geometry());
+    changeStates(fullScreen_, state);
+}
+
+void TForm::changeStates(bool fullScreen, TWindowState state)
+{
+    const bool filled = fillsScreen();
+    fullScreen_ = fullScreen;
+    windowState_ = state;
+    if (!filled && fillsScreen())
+        keepNormalGeometry();
+    requestStates();
 }
 
 bool TForm::fillsScreen() const
 {
-    return windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized);
+    return fullScreen_ || windowState_ != TWindowState::wsNormal;
 }
 
-// Resizing a window in full screen or maximised would drop the state on the
-// widget but not on the native window; the size is kept for the way back.
-QRect &TForm::geometryToRestore()
+// The geometry that leaving full screen and the maximised state gives back:
+// the window's own while it is still normal on the screen.
+void TForm::keepNormalGeometry()
 {
-    if (!normalGeometry_.isValid())
-        normalGeometry_ = normalGeometry().isValid() ? normalGeometry() : geometry();
-    return normalGeometry_;
-}
-
-void TForm::applyWindowStates(Qt::WindowStates states)
-{
-    const Qt::WindowStates old = windowState();
-    if (states == old)
+    if (normalGeometry_.isValid())
         return;
-    if (!(old & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)))
-        normalGeometry_ = geometry();
-    settingStates_ = true;
-    setWindowState(states);
-    settingStates_ = false;
+    const bool normalNow = !(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    normalGeometry_ = normalNow || !normalGeometry().isValid() ? geometry() : normalGeometry();
+}
 
-    if (states & Qt::WindowFullScreen) {
-        fillScreen();
-    } else if (!(states & (Qt::WindowMaximized | Qt::WindowMinimized)) && normalGeometry_.isValid()) {
-        const QRect normal = std::exchange(normalGeometry_, QRect());
-        if (borderStyle_ == TFormBorderStyle::Single)
-            setFixedSize(normal.size());
-        setGeometry(normal);
+// Full screen alone when full screen: a window manager asked for both keeps
+// the maximised state beneath full screen and shows it on the way out.
+Qt::WindowStates TForm::wantedStates() const
+{
+    if (fullScreen_)
+        return Qt::WindowFullScreen;
+    if (windowState_ == TWindowState::wsMaximized)
+        return Qt::WindowMaximized;
+    if (windowState_ == TWindowState::wsMinimized)
+        return Qt::WindowMinimized;
+    return Qt::WindowNoState;
+}
+
+void TForm::requestStates()
+{
+    if (statesPending_)
+        return;
+    statesPending_ = true;
+    QMetaObject::invokeMethod(this, &TForm::applyStates, Qt::QueuedConnection);
+}
+
+void TForm::applyStates()
+{
+    statesPending_ = false;
+    const Qt::WindowStates wanted = wantedStates();
+    const bool wasFilling = windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized);
+    const bool manager = isVisible() && WindowSystem::windowManagerRunning();
+    if (wanted != windowState()) {
+        settingStates_ = true;
+        setWindowState(wanted);
+        settingStates_ = false;
+        if (manager)
+            reportDue_.setRemainingTime(kManagerReportMs);
     }
+    if (!isVisible())
+        return;
+    if (wanted & Qt::WindowFullScreen) {
+        if (!manager)
+            fill(screen()->geometry());
+    } else if (wanted & Qt::WindowMaximized) {
+        if (!manager)
+            fill(screen()->availableGeometry());
+    } else if (!(wanted & Qt::WindowMinimized) && normalGeometry_.isValid()) {
+        const QRect normal = normalGeometry_;
+        restoreNormalGeometry();
+        // The manager gives the window its own idea of the normal geometry
+        // when it has left its state; the window's is set again then.
+        if (manager && wasFilling)
+            managerRestore_ = normal;
+    }
+}
+
+// Without a window manager nobody resizes the window for its state. The
+// native window is resized directly: a widget resize would drop the state.
+void TForm::fill(const QRect &area)
+{
+    if (QWindow *window = windowHandle())
+        window->setGeometry(area);
+}
+
+void TForm::restoreNormalGeometry()
+{
+    const QRect normal = std::exchange(normalGeometry_, QRect());
+    if (borderStyle_ == TFormBorderStyle::Single)
+        setFixedSize(normal.size());
+    setGeometry(normal);
+}
+
+// A state changed through the window manager (its buttons, keys or menu):
+// the window's own states follow it.
+void TForm::takeOverStates(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized) {
+        windowState_ = TWindowState::wsMinimized;
+        return;
+    }
+    fullScreen_ = states & Qt::WindowFullScreen;
+    if (states & Qt::WindowMaximized)
+        windowState_ = TWindowState::wsMaximized;
+    else if (!fullScreen_ || windowState_ == TWindowState::wsMinimized)
+        windowState_ = TWindowState::wsNormal;
+    // The manager has given the normal geometry back itself.
+    if (!fillsScreen())
+        normalGeometry_ = QRect();
 }
 
 int TForm::Top() const
@@ -170,30 +287,20 @@ QPoint TForm::centredPosition() const
     return r.topLeft();
 }
 
-TForm::TWindowState TForm::WindowState() const
-{
-    if (isMinimized())
-        return TWindowState::wsMinimized;
-    if (isMaximized())
-        return TWindowState::wsMaximized;
-    return TWindowState::wsNormal;
-}
-
-void TForm::SetWindowState(TWindowState state)
-{
-    Qt::WindowStates s = windowState() & Qt::WindowFullScreen;
-    if (state == TWindowState::wsMinimized)
-        s |= Qt::WindowMinimized;
-    else if (state == TWindowState::wsMaximized)
-        s |= Qt::WindowMaximized;
-    applyWindowStates(s);
-}
-
 void TForm::changeEvent(QEvent *event)
 {
-    // A state left through the window manager: it has restored the geometry.
-    if (event->type() == QEvent::WindowStateChange && !settingStates_ && !fillsScreen())
-        normalGeometry_ = QRect();
+    if (event->type() == QEvent::WindowStateChange && !settingStates_) {
+        const Qt::WindowStates states = windowState();
+        if (states == wantedStates()) {
+            reportDue_ = QDeadlineTimer();
+            if (managerRestore_.isValid() && !(states & (Qt::WindowFullScreen | Qt::WindowMaximized)))
+                setGeometry(std::exchange(managerRestore_, QRect()));
+        } else if (!statesPending_ && reportDue_.hasExpired()) {
+            // Not a late report of an earlier request: the user changed it.
+            managerRestore_ = QRect();
+            takeOverStates(states);
+        }
+    }
     QWidget::changeEvent(event);
 }
 
@@ -211,8 +318,12 @@ void TForm::Show()
 void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || reshowing_)
+    if (event->spontaneous())
         return;
+    // The native window exists and is not mapped yet: the frame it asks for
+    // is the one the window manager gives it.
+    if (noBorderIcons_ && borderStyle_ != TFormBorderStyle::None)
+        WindowSystem::setTitleOnlyFrame(windowHandle());
     if (!placed_) {
         // A window whose position was set before its first showing keeps it;
         // otherwise it takes its placement, centred on the desktop.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QWidget>
 
 #include <functional>
@@ -36,13 +37,17 @@ public:
     // No title-bar buttons at all (a window the user closes by its own buttons).
     void SetNoBorderIcons();
 
-    // Full screen and the window state are the window system's states of the
-    // window. Full screen covers the whole screen; leaving full screen and
-    // the maximised state gives the window its normal geometry back. A size
-    // set while the window is in either state is the size it comes back to.
-    bool FullScreen() const { return isFullScreen(); }
+    // Full screen and the window state as the window last asked for them.
+    // Full screen covers the whole screen; the maximised state beneath it
+    // is kept but not shown. Leaving both gives the window its normal
+    // geometry back; a size set while the window fills the screen is the
+    // size it comes back to. The window system is asked once the running
+    // handler has set them all, so that a leave made of several steps is one
+    // change on the screen. A change made through the window manager is
+    // taken over as it comes.
+    bool FullScreen() const { return fullScreen_; }
     void SetFullScreen(bool on);
-    TWindowState WindowState() const;
+    TWindowState WindowState() const { return windowState_; }
     void SetWindowState(TWindowState state);
 
     // Closes the window as its close button would: the close handler runs,
@@ -70,11 +75,18 @@ protected:
     static void runHandler(const std::function<void()> &handler);
 
 private:
+    void moveFrame(QPoint topLeft);
+    void keepOnScreen();
     void applyWindowFlags();
-    void applyWindowStates(Qt::WindowStates states);
-    void fillScreen();
+    void changeStates(bool fullScreen, TWindowState state);
     bool fillsScreen() const;
-    QRect &geometryToRestore();
+    void keepNormalGeometry();
+    Qt::WindowStates wantedStates() const;
+    void requestStates();
+    void applyStates();
+    void fill(const QRect &area);
+    void restoreNormalGeometry();
+    void takeOverStates(Qt::WindowStates states);
     bool unplacedCentre() const;
     QPoint centredPosition() const;
 
@@ -83,7 +95,11 @@ private:
     bool noBorderIcons_ = false;
     bool placed_ = false;
     bool positionSet_ = false;
-    bool reshowing_ = false;
+    bool fullScreen_ = false;
+    TWindowState windowState_ = TWindowState::wsNormal;
+    bool statesPending_ = false;
     bool settingStates_ = false;
     QRect normalGeometry_;   // while full screen or maximised: where the window returns
+    QRect managerRestore_;
+    QDeadlineTimer reportDue_;  // until then a differing report of the manager is a late one   // the normal geometry to set again once the window manager has left its state
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QStringList>
+
+class QWidget;
+
+// A top-level window as the X server and the window manager see it, read
+// through a connection of its own: what a desktop user sees, whatever the
+// toolkit believes.
+struct XWindow {
+    bool found = false;
+    QRect client;                 // the window's own area, in screen coordinates
+    QRect frame;                  // with the manager's frame; the client area when unframed
+    QStringList states;           // _NET_WM_STATE, as atom names
+    QStringList allowedActions;   // _NET_WM_ALLOWED_ACTIONS, as atom names
+    QList<quint32> motifHints;    // _MOTIF_WM_HINTS: flags, functions, decorations, ...
+    QSize minSize, maxSize;       // WM_NORMAL_HINTS, empty when not given
+
+    static XWindow of(const QWidget *window);
+    static XWindow ofId(unsigned long id);
+
+    bool fullScreen() const { return states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); }
+    bool maximised() const
+    {
+        return states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+               || states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
+    bool framed() const { return frame != client; }
+};
+
+// A window manager runs on the display the tests use.
+bool xWindowManagerRunning();
