@@ -70,9 +70,9 @@ void fitColumns(QTreeView *view)
     header->resizeSection(NameColumn, std::max(nameWidth, header->sectionSizeHint(NameColumn)));
 }
 
-} // namespace
-
-QSize OpenFileDialogSize()
+// The size the dialog opens at: the user's last one in this run, or else
+// one that fits the screen.
+QSize openingSize()
 {
     if (lastSize().isValid())
         return lastSize();
@@ -81,6 +81,8 @@ QSize OpenFileDialogSize()
         size = size.boundedTo(screen->availableSize());
     return size;
 }
+
+} // namespace
 
 bool RunOpenFileDialog(const OpenFilesRequest &request, OpenFilesAnswer *answer)
 {
@@ -91,11 +93,10 @@ bool RunOpenFileDialog(const OpenFilesRequest &request, OpenFilesAnswer *answer)
     dialog.setProxyModel(new RussianColumns(&dialog));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setViewMode(QFileDialog::Detail);
     dialog.setNameFilters(request.nameFilters);
     if (request.selectedFilter >= 0 && request.selectedFilter < request.nameFilters.size())
         dialog.selectNameFilter(request.nameFilters[request.selectedFilter]);
-    dialog.resize(OpenFileDialogSize());
+    dialog.resize(openingSize());
     // Room for the side bar's folder names.
     if (auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
         splitter->setSizes({200, dialog.width() - 200});

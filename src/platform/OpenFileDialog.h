@@ -7,6 +7,3 @@
 // environment, opened large enough to show every column and, after the
 // first opening in a run, at the size the user last gave it.
 bool RunOpenFileDialog(const OpenFilesRequest &request, OpenFilesAnswer *answer);
-
-// The size the next open dialog opens at.
-QSize OpenFileDialogSize();
