@@ -7,8 +7,6 @@
 #include "platform/TApplication.h"
 #include "platform/mpvengine.h"
 
-#include <QFile>
-#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,10 +14,6 @@
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/tolvu-player.svg")));
-    QFile style(QStringLiteral(":/tolvu.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(style.readAll()));
 
     TApplication::SetStartingUp(true);
     try {

@@ -1,9 +1,13 @@
 #include "platform/Dialogs.h"
+#include "platform/TApplication.h"
 #include "scripteddialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -223,6 +227,174 @@ private slots:
         QCOMPARE(dialog.FilterIndex, filterIndex);
     }
 
+    // Qt's own dialog in Russian whatever the environment's locale (the test
+    // runs under an English one): every column wide enough for its texts,
+    // the whole dialog within a 1366x768 screen.
+    void fileDialogShowsEveryColumnInRussian()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Альбом")));
+        QFile big(dir.filePath(QStringLiteral("большой концерт 2026.wav")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(11800000));
+        big.close();
+        QFile small(dir.filePath(QStringLiteral("b.mp3")));
+        QVERIFY(small.open(QIODevice::WriteOnly));
+        small.write(QByteArray(24460, 'x'));
+        small.close();
+        QCOMPARE(QLocale::system().name(), QStringLiteral("en_US"));
+
+        TOpenDialog dialog;
+        dialog.Filter = mediaFilter;
+        QString title;
+        QSize size;
+        QStringList failures;
+        QMap<QString, QStringList> rows;
+        whenModalOpens<QFileDialog>([&](QFileDialog *fileDialog) {
+            title = fileDialog->windowTitle();
+            size = fileDialog->frameGeometry().size();
+            fileDialog->setDirectory(dir.path());
+            auto *view = fileDialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (!view) {
+                failures << "no detail view";
+                fileDialog->reject();
+                return;
+            }
+            const QModelIndex root = view->rootIndex();
+            QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(root), 3, 10000);
+            QTest::qWait(200);   // the columns are fitted once the folder is read
+            const QAbstractItemView *items = view;
+            QHeaderView *header = view->header();
+            for (int column = 1; column < 4; ++column) {
+                if (items->sizeHintForColumn(column) > header->sectionSize(column)
+                    || header->sectionSizeHint(column) > header->sectionSize(column))
+                    failures << QStringLiteral("column %1 is %2 px, needs %3")
+                                    .arg(column)
+                                    .arg(header->sectionSize(column))
+                                    .arg(std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column)));
+            }
+            if (view->horizontalScrollBar()->maximum() > 0)
+                failures << "the columns do not fit the view";
+            for (int row = 0; row < 3; ++row) {
+                QStringList texts;
+                for (int column = 0; column < 4; ++column)
+                    texts << view->model()->index(row, column, root).data().toString();
+                rows.insert(texts[0], texts);
+            }
+            fileDialog->reject();
+        });
+        QVERIFY(!dialog.Execute());
+
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(title, QStringLiteral("Толву.Плеер"));
+        QVERIFY2(size.width() <= 1366 && size.height() <= 768 - 40, qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        QVERIFY(size.width() >= 900);
+
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+        QCOMPARE(rows.size(), 3);
+        const QStringList folder = rows.value(QStringLiteral("Альбом"));
+        QCOMPARE(folder.value(1), QString());
+        QCOMPARE(folder.value(2), QStringLiteral("Папка"));
+        const QStringList wav = rows.value(QStringLiteral("большой концерт 2026.wav"));
+        QCOMPARE(wav.value(1), russian.formattedDataSize(11800000));
+        QCOMPARE(wav.value(1), QStringLiteral("11,25 MiB"));
+        const QStringList mp3 = rows.value(QStringLiteral("b.mp3"));
+        QCOMPARE(mp3.value(1), QStringLiteral("23,89 KiB"));
+        // The desktop's own name of the type, in Russian.
+        QVERIFY2(mp3.value(2).contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))), qPrintable(mp3.value(2)));
+        for (const QStringList &texts : {folder, wav, mp3})
+            QVERIFY2(date.match(texts.value(3)).hasMatch(), qPrintable(texts.value(3)));
+    }
+
+    // The size the user gives the dialog holds for the next opening of
+    // either open dialog in the run.
+    void fileDialogKeepsTheUsersSize()
+    {
+        QList<QSize> sizes;
+        const QSize usersSize(1100, 700);
+        TOpenDialog first;
+        first.Filter = mediaFilter;
+        TOpenDialog second;
+        second.Filter = mediaFilter;
+        second.MultiSelect = true;
+
+        whenModalOpens<QFileDialog>([&](QFileDialog *fileDialog) {
+            sizes << fileDialog->size();
+            fileDialog->resize(usersSize);
+            fileDialog->reject();
+        });
+        QVERIFY(!first.Execute());
+        whenModalOpens<QFileDialog>([&](QFileDialog *fileDialog) {
+            sizes << fileDialog->size();
+            fileDialog->reject();
+        });
+        QVERIFY(!second.Execute());
+        whenModalOpens<QFileDialog>([&](QFileDialog *fileDialog) {
+            sizes << fileDialog->size();
+            fileDialog->reject();
+        });
+        QVERIFY(!first.Execute());
+
+        QCOMPARE(sizes.size(), 3);
+        QVERIFY(sizes[0] != usersSize);
+        QCOMPARE(sizes[1], usersSize);
+        QCOMPARE(sizes[2], usersSize);
+    }
+
+    void boxesAreThePlayers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<int>("buttons");
+
+        QTest::newRow("information box") << "message" << ":/icons/messageinformation.svg" << 1;
+        QTest::newRow("confirmation box") << "confirmation" << ":/icons/messagequestion.svg" << 2;
+        QTest::newRow("error box") << "error" << ":/icons/messagecritical.svg" << 1;
+    }
+
+    // Every box is titled with the product's name, wide enough for a title
+    // bar to show it, with the player's own icon and buttons of text alone.
+    void boxesAreThePlayers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, icon);
+        QFETCH(int, buttons);
+
+        QString title;
+        int width = 0;
+        bool iconIsOurs = false;
+        QStringList buttonTexts;
+        int buttonIcons = 0;
+        whenModalOpens<QMessageBox>([&](QMessageBox *box) {
+            title = box->windowTitle();
+            width = box->width();
+            const QPixmap shown = box->iconPixmap();
+            const QPixmap ours = QIcon(icon).pixmap(shown.deviceIndependentSize().toSize(), shown.devicePixelRatio());
+            iconIsOurs = !shown.isNull() && shown.toImage() == ours.toImage();
+            for (QAbstractButton *button : box->buttons()) {
+                buttonTexts << button->text();
+                buttonIcons += !button->icon().isNull();
+            }
+            box->buttons().first()->click();
+        });
+        if (kind == "message")
+            Dialogs().ShowMessage("Файл /m/x.mp3 не найден.");
+        else if (kind == "confirmation")
+            Dialogs().MessageDialog("Удалить ?", [](int) {});
+        else
+            Dialogs().ShowError("boom");
+
+        QCOMPARE(title, QStringLiteral("Толву.Плеер"));
+        QVERIFY2(width >= 280, qPrintable(QString::number(width)));
+        QVERIFY(iconIsOurs);
+        QCOMPARE(buttonTexts.size(), buttons);
+        QCOMPARE(buttonIcons, 0);
+        if (kind == "confirmation")
+            QCOMPARE(buttonTexts, (QStringList{"&Да", "&Нет"}));
+    }
+
     void confirmation_data()
     {
         QTest::addColumn<QString>("answer");
@@ -340,5 +512,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDialogs)
+// The dialogs under the player's application object: its style, its
+// translations and its locale, in an English environment.
+int main(int argc, char *argv[])
+{
+    qputenv("LC_ALL", "en_US.UTF-8");
+    TApplication app(argc, argv);
+    TestDialogs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dialogs.moc"

@@ -1,7 +1,10 @@
 #include "forms.h"
+#include "windowinput.h"
 
 #include "Unit1.h"
 #include "Unit2.h"
+
+#include <QPushButton>
 
 #include <QListView>
 #include <QRegularExpression>
@@ -440,6 +443,86 @@ private slots:
         Form1->VolumeBar->setValue(slider);
         QCOMPARE(float(p.engine()->volume()), volume);
         QCOMPARE(Form1->MediaPlayer1->Volume(), volume);
+    }
+
+    void wheelOnTheSliders_data()
+    {
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<float>("before");
+        QTest::addColumn<QList<int>>("turns");   // angle deltas, 120 a notch up
+        QTest::addColumn<float>("after");
+        QTest::addColumn<int>("changes");
+
+        // The volume slider is turned: up moves its thumb right, to louder.
+        QTest::newRow("volume: a notch up is louder") << "VolumeBar" << 0.5f << QList<int>{120} << 0.45f << 1;
+        QTest::newRow("volume: a notch down is quieter") << "VolumeBar" << 0.5f << QList<int>{-120} << 0.55f << 1;
+        QTest::newRow("volume: two notches at once") << "VolumeBar" << 0.5f << QList<int>{240} << 0.4f << 1;
+        QTest::newRow("volume: half notches add up") << "VolumeBar" << 0.5f << QList<int>{60, 60} << 0.45f << 1;
+        QTest::newRow("volume: full stays full") << "VolumeBar" << 0.f << QList<int>{120} << 0.f << 0;
+        QTest::newRow("volume: silent stays silent") << "VolumeBar" << 1.f << QList<int>{-120} << 1.f << 0;
+        QTest::newRow("position: a notch up is 5 s on") << "TrackBar" << 10000.f << QList<int>{120} << 15000.f << 1;
+        QTest::newRow("position: a notch down is 5 s back") << "TrackBar" << 10000.f << QList<int>{-120} << 5000.f << 1;
+        QTest::newRow("position: back past the start holds at 0") << "TrackBar" << 2000.f << QList<int>{-120} << 0.f << 1;
+        QTest::newRow("position: on past the end holds at the end")
+            << "TrackBar" << 58000.f << QList<int>{120} << 60000.f << 1;
+        QTest::newRow("position: a part of a notch moves nothing") << "TrackBar" << 10000.f << QList<int>{40} << 10000.f << 0;
+    }
+
+    // A wheel over a slider moves it as a desktop slider moves, through its
+    // change event: the volume reaches the player, the position bar seeks.
+    void wheelOnTheSliders()
+    {
+        QFETCH(QString, bar);
+        QFETCH(float, before);
+        QFETCH(QList<int>, turns);
+        QFETCH(float, after);
+        QFETCH(int, changes);
+
+        Player p;
+        p.list({60000});
+        p.play(0);
+        TTrackBar *slider = Form1->findChild<TTrackBar *>(bar);
+        QVERIFY(slider);
+        slider->setValue(before);
+        p.engine()->calls.clear();
+        BarLog log(slider);
+        QWidget *focus = QApplication::focusWidget();
+
+        for (int delta : turns)
+            WindowInput::wheel(slider, slider->rect().center(), delta);
+
+        QCOMPARE(slider->Value(), after);
+        QCOMPARE(log.values.size(), changes);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        if (slider == Form1->VolumeBar) {
+            QCOMPARE(Form1->MediaPlayer1->Volume(), 1.f - after);
+            QCOMPARE(p.engine()->calls.filter(QStringLiteral("volume")).size(), changes);
+        } else {
+            QCOMPARE(p.seeks().size(), changes);
+            QCOMPARE(p.engine()->position(), qint64(after));
+        }
+    }
+
+    // Over the picture, the time label and the tool bar's buttons the wheel
+    // moves neither slider.
+    void wheelElsewhereMovesNoSlider()
+    {
+        Player p;
+        p.list({60000});
+        p.play(0);
+        Form1->TrackBar->setValue(10000.f);
+        Form1->VolumeBar->setValue(0.5f);
+        p.engine()->calls.clear();
+
+        const QList<QWidget *> others{Form1->Rectangle2, Form1->cTime, Form1->bPause, Form1->bInfo, Form1->ToolBar1};
+        for (QWidget *other : others) {
+            QVERIFY(other->isVisible());
+            WindowInput::wheel(other, QPoint(other->width() / 2, other->height() / 2), 120);
+            WindowInput::wheel(other, QPoint(other->width() / 2, other->height() / 2), -240);
+        }
+        QCOMPARE(Form1->TrackBar->Value(), 10000.f);
+        QCOMPARE(Form1->VolumeBar->Value(), 0.5f);
+        QVERIFY(p.engine()->calls.isEmpty());
     }
 
     void volumeSetWithNothingLoadedReachesTheNextFile()

@@ -224,6 +224,80 @@ private slots:
         QCOMPARE(log.seen, (QList<float>{30.f, 25.f}));
     }
 
+    void fillRunsFromTheLeftEnd_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<int>("filledTo");   // x where the filled part ends
+
+        QTest::newRow("at min: empty") << 0 << 0.f << firstX;
+        QTest::newRow("a quarter") << 0 << 25.f << firstX + length / 4;
+        QTest::newRow("at max: full") << 0 << 100.f << firstX + length;
+        // Turned end for end (the volume slider, volume = 1 - value): the
+        // fill grows as the value falls, with the volume heard.
+        QTest::newRow("turned, at min: full") << 180 << 0.f << firstX + length;
+        QTest::newRow("turned, a quarter") << 180 << 25.f << firstX + length * 3 / 4;
+        QTest::newRow("turned, at max: empty") << 180 << 100.f << firstX;
+    }
+
+    void fillRunsFromTheLeftEnd()
+    {
+        QFETCH(int, rotation);
+        QFETCH(float, value);
+        QFETCH(int, filledTo);
+
+        TTrackBar bar;
+        bar.setMax(100);
+        bar.setRotationAngle(rotation);
+        bar.setValue(value);
+        showBar(bar);
+        const QRectF filled = bar.filledRect();
+        QCOMPARE(filled.left(), double(firstX));
+        QCOMPARE(filled.right(), double(filledTo));
+        QVERIFY(filled.height() > 0);
+    }
+
+    void wheel_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<float>("step");
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<bool>("inverted");
+        QTest::addColumn<float>("after");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("up moves right") << 0 << 5.f << QPoint(0, 120) << false << 55.f << true;
+        QTest::newRow("turned: up moves right, to a lower value") << 180 << 5.f << QPoint(0, 120) << false << 45.f << true;
+        QTest::newRow("down moves left") << 0 << 5.f << QPoint(0, -120) << false << 45.f << true;
+        QTest::newRow("natural scrolling turns it round") << 0 << 5.f << QPoint(0, 120) << true << 45.f << true;
+        QTest::newRow("sideways wheel to the right") << 0 << 5.f << QPoint(-120, 0) << false << 55.f << true;
+        QTest::newRow("no step: left to the widgets beneath") << 0 << 0.f << QPoint(0, 120) << false << 50.f << false;
+    }
+
+    void wheel()
+    {
+        QFETCH(int, rotation);
+        QFETCH(float, step);
+        QFETCH(QPoint, angle);
+        QFETCH(bool, inverted);
+        QFETCH(float, after);
+        QFETCH(bool, accepted);
+
+        TTrackBar bar;
+        bar.setMax(100);
+        bar.setValue(50);
+        bar.setRotationAngle(rotation);
+        QVERIFY(bar.setProperty("WheelStep", step));
+        showBar(bar);
+        ChangeLog log(bar);
+        QWheelEvent event(QPointF(100, 10), bar.mapToGlobal(QPointF(100, 10)), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, inverted);
+        QCoreApplication::sendEvent(&bar, &event);
+        QCOMPARE(event.isAccepted(), accepted);
+        QCOMPARE(bar.Value(), after);
+        QCOMPARE(log.seen.size(), after == 50.f ? 0 : 1);
+    }
+
     // Large ranges: a click lands on the value under the pointer without
     // losing the float's precision to an integer slider range.
     void clickOnLargeRange()

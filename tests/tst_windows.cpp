@@ -5,8 +5,12 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 namespace {
@@ -270,6 +274,51 @@ private slots:
             const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
             QVERIFY2(area.contains(onScreen), qPrintable(control->objectName()));
         }
+    }
+
+    void checkBoxesStandApartFromTheirLabels_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("repeat") << "Label2" << "cRepeat";
+        QTest::newRow("shuffle") << "Label1" << "cShuffle";
+    }
+
+    // A gap lies between a label's text and the box to its right, under the
+    // player's style; a click on the label or into the gap ticks nothing.
+    void checkBoxesStandApartFromTheirLabels()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, box);
+
+        QFile style(QStringLiteral(":/tolvu.qss"));
+        QVERIFY(style.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
+        const auto plainStyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        Forms forms;
+        forms.start();
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        auto *text = Form2->findChild<QLabel *>(label);
+        auto *check = Form2->findChild<QCheckBox *>(box);
+        QVERIFY(text && check);
+
+        QVERIFY(text->alignment() & Qt::AlignLeft);
+        const int textRight =
+            text->x() + text->contentsRect().left() + text->fontMetrics().horizontalAdvance(text->text());
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check)
+                                    .translated(check->pos());
+        QVERIFY2(indicator.left() - textRight >= 5,
+                 qPrintable(QStringLiteral("gap %1 px").arg(indicator.left() - textRight)));
+
+        const int y = text->y() + text->height() / 2;
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 2, text->height() / 2));
+        QTest::mouseClick(Form2->Layout1, Qt::LeftButton, {}, QPoint(text->geometry().right() + 2, y));
+        QVERIFY(!check->isChecked());
+        QTest::mouseClick(check, Qt::LeftButton, {}, indicator.translated(-check->pos()).center());
+        QVERIFY(check->isChecked());
     }
 
     void toolBarButtonsShowTheirIconsInOrder()

@@ -1,8 +1,10 @@
 #include "platform/Dialogs.h"
 
+#include "platform/OpenFileDialog.h"
+#include "platform/ProductName.h"
+
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -23,7 +25,7 @@ QStringList splitPatterns(const QString &text, QChar separator)
 int runMessageBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
                   QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, QString(), text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, ProductName, text, buttons, QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     box.exec();
@@ -38,17 +40,7 @@ class QtDialogs : public DialogService {
 public:
     bool OpenFiles(const OpenFilesRequest &request, OpenFilesAnswer *answer) override
     {
-        QFileDialog dialog(QApplication::activeWindow());
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        dialog.setNameFilters(request.nameFilters);
-        if (request.selectedFilter >= 0 && request.selectedFilter < request.nameFilters.size())
-            dialog.selectNameFilter(request.nameFilters[request.selectedFilter]);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        answer->files = dialog.selectedFiles();
-        answer->selectedFilter = request.nameFilters.indexOf(dialog.selectedNameFilter());
-        return true;
+        return RunOpenFileDialog(request, answer);
     }
 
     void ShowMessage(const QString &text) override

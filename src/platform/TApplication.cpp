@@ -2,7 +2,10 @@
 
 #include "platform/Dialogs.h"
 
+#include <QFile>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <clocale>
@@ -18,11 +21,21 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // libmpv refuses to start under a locale whose decimal separator is not
     // a point; Qt has just set the locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
+    // The name is the class of every window (WM_CLASS) and matches the
+    // desktop entry. The display name stays empty: Qt would append a set one
+    // to every window caption.
     setApplicationName(QStringLiteral("tolvu-player"));
     setApplicationDisplayName(QString());
+    setDesktopFileName(QStringLiteral("tolvu-player"));
     setQuitOnLastWindowClosed(false);
+    setWindowIcon(QIcon(QStringLiteral(":/tolvu-player.svg")));
+    QFile style(QStringLiteral(":/tolvu.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(style.readAll()));
 
-    // The windows speak Russian, and so do Qt's own dialogs and messages.
+    // The windows speak Russian, and so do Qt's own dialogs and messages,
+    // and the names of file types, whatever the environment's locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto *translator = new QTranslator(this);
     if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-// The application object. An error that escapes an event handler is shown in
+// The application object: the player's name, icon, style and language. An error that escapes an event handler is shown in
 // an error box with its text, and the program goes on.
 class TApplication : public QApplication {
     Q_OBJECT

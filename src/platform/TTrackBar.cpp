@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,20 @@ QColor TTrackBar::backgroundColor() const
     return palette().color(QPalette::Window);
 }
 
+QRectF TTrackBar::grooveRect() const
+{
+    return QRectF(thumbRadius, height() / 2.0 - grooveHeight / 2, std::max(0.0, width() - 2 * thumbRadius),
+                  grooveHeight);
+}
+
+// Filled from the left whether or not the bar is turned: the turned volume
+// slider then shows the volume heard, which grows to the right.
+QRectF TTrackBar::filledRect() const
+{
+    const QRectF groove = grooveRect();
+    return QRectF(QPointF(groove.left(), groove.top()), QPointF(xOf(shownValue()), groove.bottom()));
+}
+
 void TTrackBar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
@@ -115,19 +130,14 @@ void TTrackBar::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
 
-    const double cy = height() / 2.0;
-    const QRectF groove(thumbRadius, cy - grooveHeight / 2, std::max(0.0, width() - 2 * thumbRadius),
-                        grooveHeight);
     p.setBrush(grooveColor);
-    p.drawRoundedRect(groove, grooveHeight / 2, grooveHeight / 2);
+    p.drawRoundedRect(grooveRect(), grooveHeight / 2, grooveHeight / 2);
 
-    // The filled part runs from the Min end to the thumb.
-    const double thumbX = xOf(shownValue());
-    const double minX = xOf(min_);
-    QRectF filled(QPointF(std::min(minX, thumbX), groove.top()),
-                  QPointF(std::max(minX, thumbX), groove.bottom()));
     p.setBrush(isEnabled() ? fillColor : disabledColor);
-    p.drawRoundedRect(filled, grooveHeight / 2, grooveHeight / 2);
+    p.drawRoundedRect(filledRect(), grooveHeight / 2, grooveHeight / 2);
+
+    const double cy = height() / 2.0;
+    const double thumbX = xOf(shownValue());
 
     p.setBrush(isEnabled() ? thumbColor : disabledColor);
     if (hasFocus())
@@ -178,6 +188,29 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent *event)
         store(dragValue_);
     update();
     event->accept();
+}
+
+void TTrackBar::wheelEvent(QWheelEvent *event)
+{
+    if (wheelStep_ <= 0.0f || !isEnabled()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    if (dragging_)
+        return;
+    const QPoint angle = event->angleDelta();
+    int delta = std::abs(angle.x()) > std::abs(angle.y()) ? -angle.x() : angle.y();
+    if (event->inverted())
+        delta = -delta;
+    // Fine-grained wheels and touch pads send parts of a notch; they add up.
+    wheelDelta_ += delta;
+    const int notches = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelDelta_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches == 0)
+        return;
+    const double step = rotated_ ? -double(wheelStep_) : double(wheelStep_);
+    store(float(double(value_) + notches * step));
 }
 
 void TTrackBar::hideEvent(QHideEvent *event)

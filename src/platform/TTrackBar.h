@@ -14,6 +14,7 @@ class TTrackBar : public QWidget {
     Q_PROPERTY(int Tag READ Tag WRITE setTag)
     Q_PROPERTY(bool Tracking READ Tracking WRITE setTracking)
     Q_PROPERTY(int RotationAngle READ RotationAngle WRITE setRotationAngle)
+    Q_PROPERTY(float WheelStep READ WheelStep WRITE setWheelStep)
 public:
     explicit TTrackBar(QWidget *parent = nullptr);
 
@@ -36,6 +37,15 @@ public:
     int RotationAngle() const { return rotated_ ? 180 : 0; }
     void setRotationAngle(int angle);
 
+    // How far one notch of the mouse wheel moves the value; 0 leaves the wheel
+    // to the widgets beneath. Rolling up moves the thumb to the right.
+    float WheelStep() const { return wheelStep_; }
+    void setWheelStep(float step) { wheelStep_ = step; }
+
+    // The part of the groove drawn filled: from the bar's left end to the
+    // thumb, whichever end Min lies at.
+    QRectF filledRect() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -47,6 +57,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Each whole notch moves the value by WheelStep, as a click moves it.
+    void wheelEvent(QWheelEvent *event) override;
     // A drag cut off by hiding the bar (no release arrives) is dropped unreported.
     void hideEvent(QHideEvent *event) override;
 
@@ -54,6 +66,7 @@ private:
     // Stores the value pulled into Min..Max and emits OnChange when it moved.
     void store(float value);
     QColor backgroundColor() const;
+    QRectF grooveRect() const;
     double fractionOf(float value) const;
     float valueAt(double x) const;
     double xOf(float value) const;
@@ -66,6 +79,8 @@ private:
     int tag_ = 0;
     bool tracking_ = true;
     bool rotated_ = false;
+    float wheelStep_ = 0.0f;
+    int wheelDelta_ = 0;         // eighths of a degree not yet a whole notch
 
     bool dragging_ = false;
     bool dragMoved_ = false;     // the drag has a position of its own to report

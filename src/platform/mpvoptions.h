@@ -26,6 +26,11 @@ inline constexpr std::pair<const char *, const char *> mpvPlayerOptions[] = {
     // systems again, and where there is none it waits a tenth of a second
     // for each file before the silent output takes over.
     {"ao", "pipewire,pulse,alsa,oss,jack,sndio"},
+    // The names a desktop's volume mixer lists the player's sound under: the
+    // product's, and for the stream the playing title (libmpv's own ends in
+    // " - mpv").
+    {"audio-client-name", "Толву.Плеер"},
+    {"title", "${media-title}"},
     {"audio-fallback-to-null", "yes"},
     // Without a sound device the silent output takes sound in pieces of about
     // a tenth of a second rather than 256 samples, so it does not wake the
