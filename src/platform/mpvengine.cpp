@@ -1,16 +1,12 @@
 #include "platform/mpvengine.h"
-#include "platform/mpvoptions.h"
-
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
+#include "platform/mpvlibrary.h"
+#include "platform/mpvstart.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
-#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -18,77 +14,11 @@
 #include <clocale>
 #include <cmath>
 #include <functional>
-#include <mutex>
 #include <stdexcept>
-#include <string>
-#include <type_traits>
 #include <utility>
 
-#include <dlfcn.h>
-
+namespace libmpv {
 namespace {
-
-// libmpv is opened when the first engine is made rather than linked: linked,
-// it and the two hundred libraries it needs would be loaded and relocated
-// before main(), and every later symbol lookup would search them too.
-constexpr char libmpvName[] = "libmpv.so.2";
-
-// libmpv's functions, under the library's own names so that the calls read as
-// calls of the library; loadLibmpv() fills them in.
-decltype(&::mpv_create) mpv_create = nullptr;
-decltype(&::mpv_set_option_string) mpv_set_option_string = nullptr;
-decltype(&::mpv_initialize) mpv_initialize = nullptr;
-decltype(&::mpv_terminate_destroy) mpv_terminate_destroy = nullptr;
-decltype(&::mpv_observe_property) mpv_observe_property = nullptr;
-decltype(&::mpv_set_wakeup_callback) mpv_set_wakeup_callback = nullptr;
-decltype(&::mpv_wait_event) mpv_wait_event = nullptr;
-decltype(&::mpv_command_async) mpv_command_async = nullptr;
-decltype(&::mpv_set_property_async) mpv_set_property_async = nullptr;
-decltype(&::mpv_get_property_async) mpv_get_property_async = nullptr;
-decltype(&::mpv_render_context_create) mpv_render_context_create = nullptr;
-decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback = nullptr;
-decltype(&::mpv_render_context_render) mpv_render_context_render = nullptr;
-decltype(&::mpv_render_context_free) mpv_render_context_free = nullptr;
-
-// Opens libmpv and resolves its functions, the first time it succeeds. Safe
-// to call from any thread.
-void loadLibmpv()
-{
-    static std::mutex mutex;
-    static void *library = nullptr;
-    const std::lock_guard lock(mutex);
-    if (library)
-        return;
-    void *opened = dlopen(libmpvName, RTLD_NOW | RTLD_LOCAL);
-    if (!opened)
-        throw std::runtime_error(std::string("Не удалось загрузить библиотеку медиадвижка ") + libmpvName + ".");
-    const char *missing = nullptr;
-    auto resolve = [&](auto &function, const char *symbol) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(opened, symbol));
-        if (!function && !missing)
-            missing = symbol;
-    };
-    resolve(mpv_create, "mpv_create");
-    resolve(mpv_set_option_string, "mpv_set_option_string");
-    resolve(mpv_initialize, "mpv_initialize");
-    resolve(mpv_terminate_destroy, "mpv_terminate_destroy");
-    resolve(mpv_observe_property, "mpv_observe_property");
-    resolve(mpv_set_wakeup_callback, "mpv_set_wakeup_callback");
-    resolve(mpv_wait_event, "mpv_wait_event");
-    resolve(mpv_command_async, "mpv_command_async");
-    resolve(mpv_set_property_async, "mpv_set_property_async");
-    resolve(mpv_get_property_async, "mpv_get_property_async");
-    resolve(mpv_render_context_create, "mpv_render_context_create");
-    resolve(mpv_render_context_set_update_callback, "mpv_render_context_set_update_callback");
-    resolve(mpv_render_context_render, "mpv_render_context_render");
-    resolve(mpv_render_context_free, "mpv_render_context_free");
-    if (missing) {
-        dlclose(opened);
-        throw std::runtime_error(std::string("В библиотеке медиадвижка ") + libmpvName + " нет функции " + missing
-                                 + ".");
-    }
-    library = opened;
-}
 
 // The libmpv names the engine uses.
 namespace name {
@@ -99,13 +29,11 @@ constexpr char duration[] = "duration";
 constexpr char width[] = "width";
 constexpr char height[] = "height";
 constexpr char volume[] = "volume";
-constexpr char videoOutput[] = "vo";
 constexpr char loadfile[] = "loadfile";
 constexpr char stop[] = "stop";
 constexpr char seek[] = "seek";
 constexpr char seekMode[] = "absolute+exact";
 constexpr char entryId[] = "playlist_entry_id";
-constexpr char noVideoOutput[] = "null";
 constexpr char renderVideoOutput[] = "libmpv";
 } // namespace name
 
@@ -233,71 +161,6 @@ private:
     bool eof_ = false;
     bool failed_ = false;
 };
-
-// A libmpv instance with the engine's options, started; nullptr when libmpv
-// refuses to start.
-mpv_handle *startMpv(const MpvEngineOptions &options)
-{
-    mpv_handle *mpv = mpv_create();
-    if (!mpv)
-        return nullptr;
-    for (const auto &[option, value] : mpvPlayerOptions)
-        mpv_set_option_string(mpv, option, value);
-    // Pictures are decoded and dropped until a video surface supplies a
-    // render context, so that sound and the media info never depend on it.
-    mpv_set_option_string(mpv, name::videoOutput, name::noVideoOutput);
-    if (!options.audioOutput.isEmpty())
-        mpv_set_option_string(mpv, "ao", options.audioOutput.toUtf8().constData());
-    if (mpv_initialize(mpv) < 0) {
-        mpv_terminate_destroy(mpv);
-        return nullptr;
-    }
-    return mpv;
-}
-
-// The instance started in the background once the window is up, for the
-// first engine with the default options to take.
-struct Spare {
-    std::mutex mutex;
-    mpv_handle *mpv = nullptr;
-    // An engine has been made, or the application has gone: no instance is
-    // started any more.
-    bool closed = false;
-};
-
-Spare &spare()
-{
-    static Spare instance;
-    return instance;
-}
-
-void startSpare()
-{
-    Spare &s = spare();
-    const std::lock_guard lock(s.mutex);
-    // mpv_create() fails unless numbers are written with a decimal point,
-    // which TApplication has seen to.
-    if (!s.closed && !s.mpv)
-        s.mpv = startMpv(MpvEngineOptions{});
-}
-
-// Waits for a start under way.
-mpv_handle *takeSpare()
-{
-    Spare &s = spare();
-    const std::lock_guard lock(s.mutex);
-    s.closed = true;
-    return std::exchange(s.mpv, nullptr);
-}
-
-void closeSpare()
-{
-    Spare &s = spare();
-    const std::lock_guard lock(s.mutex);
-    s.closed = true;
-    if (s.mpv)
-        mpv_terminate_destroy(std::exchange(s.mpv, nullptr));
-}
 
 MpvEngine::MpvEngine(const MpvEngineOptions &options)
 {
@@ -553,7 +416,7 @@ void MpvEngine::setPause(bool pause)
 void MpvEngine::setVideoOutput(const char *output)
 {
     insideInit_ = true;
-    setProperty(name::videoOutput, MPV_FORMAT_STRING, &output);
+    setProperty(videoOutput, MPV_FORMAT_STRING, &output);
     insideInit_ = false;
 }
 
@@ -878,31 +741,18 @@ void MpvEngine::release()
         return;
     // Playback goes on without pictures once the surface has gone.
     if (!closing_)
-        setVideoOutput(name::noVideoOutput);
+        setVideoOutput(noVideoOutput);
     mpv_render_context_free(render_);
     render_ = nullptr;
     frameDue_ = false;
 }
 
 } // namespace
+} // namespace libmpv
 
 std::unique_ptr<MediaEngine> createMpvEngine(const MpvEngineOptions &options)
 {
-    return std::make_unique<MpvEngine>(options);
-}
-
-void preloadMpvEngine()
-{
-    // An instance nobody took goes with the application.
-    qAddPostRoutine(closeSpare);
-    QThreadPool::globalInstance()->start([] {
-        try {
-            loadLibmpv();
-            startSpare();
-        } catch (const std::exception &) {
-            // Reported when an engine is made.
-        }
-    });
+    return std::make_unique<libmpv::MpvEngine>(options);
 }
 
 std::unique_ptr<MediaEngine> createMpvEngine()
