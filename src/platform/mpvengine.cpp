@@ -1,6 +1,8 @@
 #include "platform/mpvengine.h"
 #include "platform/mpvlibrary.h"
+#include "platform/mpvoptions.h"
 #include "platform/mpvstart.h"
+#include "platform/mpvtarget.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -30,6 +32,8 @@ constexpr char width[] = "width";
 constexpr char height[] = "height";
 constexpr char volume[] = "volume";
 constexpr char loadfile[] = "loadfile";
+constexpr char accessReferences[] = "access-references";
+constexpr char demuxerOptions[] = "demuxer-lavf-o";
 constexpr char stop[] = "stop";
 constexpr char seek[] = "seek";
 constexpr char seekMode[] = "absolute+exact";
@@ -120,6 +124,7 @@ private:
     void command(const char **args);
     void setProperty(const char *property, mpv_format format, void *data);
     void setPause(bool pause);
+    void setReach(bool webAddress);
     bool createRender(mpv_render_param *params);
     void render(mpv_render_param *params);
     void setVideoOutput(const char *output);
@@ -420,6 +425,16 @@ void MpvEngine::setVideoOutput(const char *output)
     insideInit_ = false;
 }
 
+// Lets libmpv open what a web address refers to, or for a local file
+// nothing but the file itself.
+void MpvEngine::setReach(bool webAddress)
+{
+    int references = webAddress;
+    setProperty(name::accessReferences, MPV_FORMAT_FLAG, &references);
+    const char *protocols = webAddress ? mpvWebProtocols : mpvLocalProtocols;
+    setProperty(name::demuxerOptions, MPV_FORMAT_STRING, &protocols);
+}
+
 void MpvEngine::forget()
 {
     entry_ = 0;
@@ -439,13 +454,18 @@ void MpvEngine::forget()
 
 bool MpvEngine::load(const QString &path, MediaInfo *info)
 {
+    const LoadTarget target = loadTarget(path);
+    if (target.name.isEmpty()) {
+        unload();
+        return false;
+    }
     // Whatever is queued belongs to the file before, which loadfile replaces.
     readEvents();
     forget();
     // pause is global: every file opens paused at its beginning.
     setPause(true);
-    const QByteArray target = path.toUtf8();
-    const char *args[] = {name::loadfile, target.constData(), nullptr};
+    setReach(target.webAddress);
+    const char *args[] = {name::loadfile, target.name.constData(), nullptr};
     if (mpv_command_async(mpv_, FileLoad, args) < 0)
         return false;
     const int64_t entry = waitUntilOpened();
