@@ -308,7 +308,8 @@ void TestEntrySafety::relativeEntryPlaysTheFileTheTestFound()
     const QString path = dir_->path() + "/" + entry;
     QCOMPARE(LocalFilePath(entry), path);
     QVERIFY(QFileInfo(path).dir().mkpath("."));
-    writeFile(path, tinyWav());
+    // Longer than what standard input holds.
+    QVERIFY(QFile::copy(TestMedia::audio(), path));
     QVERIFY(FileExists(entry));
 
     StdinWithMedia stdinWithMedia;
@@ -316,7 +317,7 @@ void TestEntrySafety::relativeEntryPlaysTheFileTheTestFound()
     TMediaPlayer player;
     player.setFileName(entry);
     QVERIFY(player.Media());
-    QCOMPARE(player.Media()->Duration, 100);
+    QCOMPARE(player.Media()->Duration, TestMedia::audioDurationMs);
     QVERIFY(dialogs.errors.isEmpty());
     QVERIFY(stdinWithMedia.untouched());
 

@@ -1,4 +1,5 @@
 #include "platform/mpvengine.h"
+#include "platform/PaintWhileWaiting.h"
 #include "platform/mpvlibrary.h"
 #include "platform/mpvoptions.h"
 #include "platform/mpvstart.h"
@@ -107,6 +108,7 @@ public:
 private:
     static void wakeUp(void *self);
     static void renderUpdate(void *self);
+    void queueRead();
     void readEvents();
     void handleEvent(const mpv_event &event);
     void handleProperty(uint64_t id, const mpv_event_property &property);
@@ -115,8 +117,15 @@ private:
     void takePosition(const mpv_event &reply);
     void readPosition();
 
-    const mpv_event *waitEvent(const QDeadlineTimer &deadline);
+    // One wait for libmpv: as long as libmpv may take to answer at most, the
+    // windows painted meanwhile.
+    struct Wait {
+        QDeadlineTimer deadline{waitTimeoutMs};
+        PaintWhileWaiting painting;
+    };
+    const mpv_event *waitEvent(Wait &wait);
     void drawDueFrame();
+    void paintWindows(Wait &wait);
     // Handles libmpv's events as they come while condition holds, for as
     // long as libmpv may take to answer at most.
     void handleEventsWhile(const std::function<bool()> &condition);
@@ -142,6 +151,7 @@ private:
     mutable uint64_t nextRequest_ = FirstRequest;
     bool closing_ = false;
     bool waiting_ = false;     // drawing from inside a wait
+    bool painting_ = false;    // painting the windows from inside a wait
     bool insideInit_ = false;  // inside the surface's init or release
 
     int64_t entry_ = 0;        // libmpv's id of the loaded file; 0: nothing loaded
@@ -206,13 +216,23 @@ MpvEngine::~MpvEngine()
 void MpvEngine::wakeUp(void *self)
 {
     auto *engine = static_cast<MpvEngine *>(self);
-    if (engine->readQueued_.exchange(true))
-        return;
+    if (!engine->readQueued_.exchange(true))
+        engine->queueRead();
+}
+
+void MpvEngine::queueRead()
+{
     QMetaObject::invokeMethod(
-        &engine->events_,
-        [engine] {
-            engine->readQueued_ = false;
-            engine->readEvents();
+        &events_,
+        [this] {
+            // A wait that paints the windows reads the events itself; what it
+            // leaves is read after it.
+            if (painting_) {
+                queueRead();
+                return;
+            }
+            readQueued_ = false;
+            readEvents();
         },
         Qt::QueuedConnection);
 }
@@ -336,20 +356,34 @@ void MpvEngine::setEof(bool eof)
     started_ = true;
 }
 
-// The next event, waiting until the deadline at most and drawing due pictures
-// meanwhile, without running the Qt event loop; nullptr at the deadline.
-const mpv_event *MpvEngine::waitEvent(const QDeadlineTimer &deadline)
+// The next event, waiting until the deadline at most, drawing due pictures
+// and keeping the windows painted meanwhile; nullptr at the deadline.
+const mpv_event *MpvEngine::waitEvent(Wait &wait)
 {
     for (;;) {
         drawDueFrame();
-        const qint64 leftMs = deadline.remainingTime();
+        paintWindows(wait);
+        const qint64 leftMs = wait.deadline.remainingTime();
         if (leftMs <= 0)
             return nullptr;
-        const double waitS = render_ ? std::min(drawIntervalS, leftMs / 1000.0) : leftMs / 1000.0;
-        const mpv_event *event = mpv_wait_event(mpv_, waitS);
+        const double intervalS = render_ ? drawIntervalS : PaintWhileWaiting::intervalMs / 1000.0;
+        const mpv_event *event = mpv_wait_event(mpv_, std::min(intervalS, leftMs / 1000.0));
         if (event->event_id != MPV_EVENT_NONE)
             return event;
     }
+}
+
+void MpvEngine::paintWindows(Wait &wait)
+{
+    // Inside the surface's init or release, and while going away, the
+    // windows are left as they are.
+    if (insideInit_ || closing_)
+        return;
+    painting_ = true;
+    waiting_ = true;
+    wait.painting.paint();
+    waiting_ = false;
+    painting_ = false;
 }
 
 void MpvEngine::drawDueFrame()
@@ -374,9 +408,9 @@ void MpvEngine::drawDueFrame()
 
 void MpvEngine::handleEventsWhile(const std::function<bool()> &condition)
 {
-    const QDeadlineTimer deadline(waitTimeoutMs);
+    Wait wait;
     while (condition()) {
-        const mpv_event *event = waitEvent(deadline);
+        const mpv_event *event = waitEvent(wait);
         if (!event)
             return;
         handleEvent(*event);
@@ -385,8 +419,8 @@ void MpvEngine::handleEventsWhile(const std::function<bool()> &condition)
 
 void MpvEngine::waitReply(uint64_t request)
 {
-    const QDeadlineTimer deadline(waitTimeoutMs);
-    while (const mpv_event *event = waitEvent(deadline)) {
+    Wait wait;
+    while (const mpv_event *event = waitEvent(wait)) {
         const bool reply = event->event_id == MPV_EVENT_SET_PROPERTY_REPLY
                            || event->event_id == MPV_EVENT_COMMAND_REPLY;
         if (reply && event->reply_userdata == request)
@@ -489,11 +523,11 @@ bool MpvEngine::load(const QString &path, MediaInfo *info)
 // libmpv id, or 0 when it cannot be played.
 int64_t MpvEngine::waitUntilOpened()
 {
-    const QDeadlineTimer deadline(waitTimeoutMs);
+    Wait wait;
     int64_t requested = 0;   // from the reply to loadfile
     int64_t started = 0;     // from the start of a file
     bool loaded = false;
-    while (const mpv_event *event = waitEvent(deadline)) {
+    while (const mpv_event *event = waitEvent(wait)) {
         switch (event->event_id) {
         case MPV_EVENT_COMMAND_REPLY:
             if (event->reply_userdata != FileLoad)
@@ -538,9 +572,9 @@ MediaInfo MpvEngine::readInfo()
     // Without video libmpv has no width and height.
     int64_t size[2] = {-1, -1};
     int pending = std::size(properties);
-    const QDeadlineTimer deadline(waitTimeoutMs);
+    Wait wait;
     while (pending > 0) {
-        const mpv_event *event = waitEvent(deadline);
+        const mpv_event *event = waitEvent(wait);
         if (!event)
             break;
         const uint64_t index = event->reply_userdata - first;

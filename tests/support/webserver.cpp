@@ -1,5 +1,7 @@
 #include "webserver.h"
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,6 +39,12 @@ void WebServer::redirect(const QString &path, const QByteArray &location)
 {
     const QMutexLocker lock(&mutex_);
     replies_[path] = {"302 Found", "Location: " + location + "\r\n", {}};
+}
+
+void WebServer::delay(const QString &path, int delayMs)
+{
+    const QMutexLocker lock(&mutex_);
+    replies_[path].delayMs = delayMs;
 }
 
 QString WebServer::url(const QString &path) const
@@ -78,8 +86,12 @@ void WebServer::answer(int connection)
     {
         const QMutexLocker lock(&mutex_);
         requests_ << path;
-        reply = replies_.value(path, reply);
+        if (replies_.contains(path)) {
+            reply = replies_[path];
+            replies_[path].delayMs = 0;
+        }
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
     const QByteArray bytes = "HTTP/1.1 " + reply.status + "\r\n" + reply.headers
                              + "Connection: close\r\nContent-Length: " + QByteArray::number(reply.body.size())
                              + "\r\n\r\n" + reply.body;

@@ -21,6 +21,8 @@ public:
     // and Connection and Content-Length headers.
     void serve(const QString &path, const QByteArray &body, const QByteArray &contentType = "audio/wav");
     void redirect(const QString &path, const QByteArray &location);
+    // The next answer on this path comes after delayMs.
+    void delay(const QString &path, int delayMs);
 
     QString url(const QString &path) const;
     QStringList requests() const;
@@ -30,6 +32,7 @@ private:
         QByteArray status;
         QByteArray headers;
         QByteArray body;
+        int delayMs = 0;
     };
     void run();
     void answer(int connection);
