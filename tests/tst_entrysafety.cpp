@@ -169,7 +169,7 @@ void TestEntrySafety::craftedEntriesPlayNothingAndWriteNothing_data()
     QTest::newRow("edit list") << "%DIR%/edit.mp4" << QByteArray("# mpv EDL v0\n%WAV%\n");
     QTest::newRow("cue sheet") << "%DIR%/sheet.cue"
                                << QByteArray("FILE \"tone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
-    QTest::newRow("concatenation") << "%DIR%/joined.mp4" << QByteArray("ffconcat version 1.0\nfile '%WAV%'\n");
+    QTest::newRow("concatenation") << "%DIR%/joined.mp4" << QByteArray("ffconcat version 1.0\nfile 'tone.wav'\n");
     QTest::newRow("segment list") << "%DIR%/segments.m3u8"
                                   << QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile://%WAV%\n"
                                                 "#EXTINF:1,\ntone.wav\n#EXT-X-ENDLIST\n");
