@@ -1,68 +1,20 @@
-#include "platform/mpvengine.h"
-#include "platform/PaintWhileWaiting.h"
-#include "platform/mpvlibrary.h"
+#include "platform/mpvengineclass.h"
 #include "platform/mpvoptions.h"
 #include "platform/mpvstart.h"
 #include "platform/mpvtarget.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QObject>
 #include <QtGlobal>
 
 #include <algorithm>
-#include <atomic>
 #include <clocale>
 #include <cmath>
-#include <functional>
 #include <stdexcept>
 #include <utility>
 
 namespace libmpv {
+
 namespace {
-
-// The libmpv names the engine uses.
-namespace name {
-constexpr char pause[] = "pause";
-constexpr char eofReached[] = "eof-reached";
-constexpr char timePos[] = "time-pos";
-constexpr char duration[] = "duration";
-constexpr char width[] = "width";
-constexpr char height[] = "height";
-constexpr char volume[] = "volume";
-constexpr char loadfile[] = "loadfile";
-constexpr char accessReferences[] = "access-references";
-constexpr char demuxerOptions[] = "demuxer-lavf-o";
-constexpr char stop[] = "stop";
-constexpr char seek[] = "seek";
-constexpr char seekMode[] = "absolute+exact";
-constexpr char entryId[] = "playlist_entry_id";
-constexpr char renderVideoOutput[] = "libmpv";
-} // namespace name
-
-// Reply ids: the observed properties, then the requests.
-enum Reply : uint64_t {
-    ObservedPause = 1,
-    ObservedEof,
-    ObservedDuration,
-    EofRead,
-    FileLoad,
-    FirstRequest,
-};
-
-// How long libmpv may take to answer, to open a file or to let go of it.
-constexpr int waitTimeoutMs = 10000;
-// How far the position may move on with the clock past its last reading:
-// a little more than the readings' interval when something asks ten times a
-// second, and not far when playback stalls.
-constexpr qint64 maxAheadMs = 200;
-// How long after the first play of a file a seek to its beginning is still
-// taken for one to where it is: less than a picture's time.
-constexpr qint64 nearOpeningMs = 40;
-// How long the engine waits for libmpv at a time while a picture may be due.
-constexpr double drawIntervalS = 0.005;
 
 qint64 toMs(double seconds) { return std::llround(seconds * 1000.0); }
 
@@ -79,103 +31,7 @@ int64_t entryId(const mpv_node &result)
     return 0;
 }
 
-// The state of the loaded file comes from libmpv's events, which the GUI
-// thread reads: queued from libmpv's wake-up call, and inside the engine's
-// own waits. Requests are sent asynchronously and their replies awaited
-// while due pictures are drawn: with vo=libmpv, libmpv may be waiting for a
-// picture to be drawn on this very thread before it can answer.
-class MpvEngine final : public MediaEngine, public VideoRenderer {
-public:
-    explicit MpvEngine(const MpvEngineOptions &options);
-    ~MpvEngine() override;
-
-    bool load(const QString &path, MediaInfo *info) override;
-    void unload() override;
-    void play() override;
-    void pause() override;
-    void seek(qint64 ms) override;
-    qint64 position() const override;
-    void setVolume(double volume) override;
-    Status status() const override;
-    VideoRenderer *renderer() override { return this; }
-
-    bool initGL(GetProcAddress getProcAddress, void *context) override;
-    void renderGL(int framebuffer, int width, int height) override;
-    bool initSoftware() override;
-    void renderSoftware(QImage *image) override;
-    void release() override;
-
-private:
-    static void wakeUp(void *self);
-    static void renderUpdate(void *self);
-    void queueRead();
-    void readEvents();
-    void handleEvent(const mpv_event &event);
-    void handleProperty(uint64_t id, const mpv_event_property &property);
-    void setEof(bool eof);
-    void requestPosition() const;
-    void takePosition(const mpv_event &reply);
-    void readPosition();
-
-    // One wait for libmpv: as long as libmpv may take to answer at most, the
-    // windows painted meanwhile.
-    struct Wait {
-        QDeadlineTimer deadline{waitTimeoutMs};
-        PaintWhileWaiting painting;
-    };
-    const mpv_event *waitEvent(Wait &wait);
-    void drawDueFrame();
-    void paintWindows(Wait &wait);
-    // Handles libmpv's events as they come while condition holds, for as
-    // long as libmpv may take to answer at most.
-    void handleEventsWhile(const std::function<bool()> &condition);
-    void waitReply(uint64_t request);
-    void command(const char **args);
-    void setProperty(const char *property, mpv_format format, void *data);
-    void setPause(bool pause);
-    void setReach(bool webAddress);
-    bool createRender(mpv_render_param *params);
-    void render(mpv_render_param *params);
-    void setVideoOutput(const char *output);
-    int64_t waitUntilOpened();
-    MediaInfo readInfo();
-    void stopPlayback();
-    void forget();
-
-    mpv_handle *mpv_ = nullptr;
-    mpv_render_context *render_ = nullptr;
-    // Lives in the GUI thread; event reads queued from mpv threads run on it.
-    QObject events_;
-    std::atomic<bool> readQueued_{false};
-    std::atomic<bool> frameDue_{false};
-    mutable uint64_t nextRequest_ = FirstRequest;
-    bool closing_ = false;
-    bool waiting_ = false;     // drawing from inside a wait
-    bool painting_ = false;    // painting the windows from inside a wait
-    bool insideInit_ = false;  // inside the surface's init or release
-
-    int64_t entry_ = 0;        // libmpv's id of the loaded file; 0: nothing loaded
-    bool open_ = false;        // libmpv still holds that file
-    qint64 durationMs_ = 0;
-    // The position is read from libmpv when asked for while playing, not
-    // followed: libmpv would announce each change, many times a second.
-    // Between readings it moves on with the clock.
-    mutable qint64 positionMs_ = 0;
-    mutable QElapsedTimer positionRead_;    // since positionMs_ was read while playing
-    mutable uint64_t positionRequest_ = 0;  // the reading under way, or 0
-    // From a seek until playback restarts at its target: libmpv may report the
-    // place before it meanwhile, so the target stands and nothing is read.
-    bool seeking_ = false;
-    // The file is where it opened: no seek yet, no pause after playing, nor
-    // its end. A seek to the beginning then would make libmpv decode the
-    // first picture again, while the window waits for it.
-    bool atOpening_ = false;
-    QElapsedTimer playedFromOpening_;
-    bool started_ = false;
-    bool paused_ = true;
-    bool eof_ = false;
-    bool failed_ = false;
-};
+} // namespace
 
 MpvEngine::MpvEngine(const MpvEngineOptions &options)
 {
@@ -356,107 +212,11 @@ void MpvEngine::setEof(bool eof)
     started_ = true;
 }
 
-// The next event, waiting until the deadline at most, drawing due pictures
-// and keeping the windows painted meanwhile; nullptr at the deadline.
-const mpv_event *MpvEngine::waitEvent(Wait &wait)
-{
-    for (;;) {
-        drawDueFrame();
-        paintWindows(wait);
-        const qint64 leftMs = wait.deadline.remainingTime();
-        if (leftMs <= 0)
-            return nullptr;
-        const double intervalS = render_ ? drawIntervalS : PaintWhileWaiting::intervalMs / 1000.0;
-        const mpv_event *event = mpv_wait_event(mpv_, std::min(intervalS, leftMs / 1000.0));
-        if (event->event_id != MPV_EVENT_NONE)
-            return event;
-    }
-}
-
-void MpvEngine::paintWindows(Wait &wait)
-{
-    // Inside the surface's init or release, and while going away, the
-    // windows are left as they are.
-    if (insideInit_ || closing_)
-        return;
-    painting_ = true;
-    waiting_ = true;
-    wait.painting.paint();
-    waiting_ = false;
-    painting_ = false;
-}
-
-void MpvEngine::drawDueFrame()
-{
-    if (!render_ || !frameDue_)
-        return;
-    if (insideInit_) {
-        // Takes the picture without drawing it.
-        frameDue_ = false;
-        int skip = 1;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(render_, params);
-    } else if (drawNow) {
-        waiting_ = true;
-        drawNow();
-        waiting_ = false;
-    }
-}
-
-void MpvEngine::handleEventsWhile(const std::function<bool()> &condition)
-{
-    Wait wait;
-    while (condition()) {
-        const mpv_event *event = waitEvent(wait);
-        if (!event)
-            return;
-        handleEvent(*event);
-    }
-}
-
-void MpvEngine::waitReply(uint64_t request)
-{
-    Wait wait;
-    while (const mpv_event *event = waitEvent(wait)) {
-        const bool reply = event->event_id == MPV_EVENT_SET_PROPERTY_REPLY
-                           || event->event_id == MPV_EVENT_COMMAND_REPLY;
-        if (reply && event->reply_userdata == request)
-            return;
-        handleEvent(*event);
-    }
-}
-
-void MpvEngine::command(const char **args)
-{
-    const uint64_t request = nextRequest_++;
-    if (mpv_command_async(mpv_, request, args) >= 0)
-        waitReply(request);
-}
-
-void MpvEngine::setProperty(const char *property, mpv_format format, void *data)
-{
-    const uint64_t request = nextRequest_++;
-    if (mpv_set_property_async(mpv_, request, property, format, data) >= 0)
-        waitReply(request);
-}
-
 void MpvEngine::setPause(bool pause)
 {
     int flag = pause;
     setProperty(name::pause, MPV_FORMAT_FLAG, &flag);
     paused_ = pause;
-}
-
-// Called inside the surface's init or release, with its GL context current
-// for OpenGL: due pictures are taken without being drawn meanwhile.
-void MpvEngine::setVideoOutput(const char *output)
-{
-    insideInit_ = true;
-    setProperty(videoOutput, MPV_FORMAT_STRING, &output);
-    insideInit_ = false;
 }
 
 // Lets libmpv open what a web address refers to, or for a local file
@@ -713,95 +473,6 @@ MediaEngine::Status MpvEngine::status() const
     return paused_ ? Status::Paused : Status::Playing;
 }
 
-bool MpvEngine::createRender(mpv_render_param *params)
-{
-    if (render_)
-        return true;
-    if (mpv_render_context_create(&render_, mpv_, params) < 0) {
-        render_ = nullptr;
-        return false;
-    }
-    mpv_render_context_set_update_callback(render_, &MpvEngine::renderUpdate, this);
-    setVideoOutput(name::renderVideoOutput);
-    return true;
-}
-
-bool MpvEngine::initGL(GetProcAddress getProcAddress, void *context)
-{
-    mpv_opengl_init_params gl{getProcAddress, context};
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    return createRender(params);
-}
-
-bool MpvEngine::initSoftware()
-{
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    return createRender(params);
-}
-
-// Draws the current picture to the target that params describe.
-void MpvEngine::render(mpv_render_param *params)
-{
-    if (!render_)
-        return;
-    frameDue_ = false;
-    mpv_render_context_render(render_, params);
-}
-
-void MpvEngine::renderGL(int framebuffer, int width, int height)
-{
-    mpv_opengl_fbo target{framebuffer, width, height, 0};
-    int flipY = 1;
-    // Drawing inside a wait must not wait for the picture's display time.
-    int block = waiting_ ? 0 : 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    render(params);
-}
-
-void MpvEngine::renderSoftware(QImage *image)
-{
-    int size[2] = {image->width(), image->height()};
-    // QImage::Format_RGB32 is 0xffRRGGBB in native order: B, G, R, X in memory.
-    char format[] = "bgr0";
-    size_t stride = size_t(image->bytesPerLine());
-    // Drawn on a thread of the surface's own, which may wait.
-    int block = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, size},
-        {MPV_RENDER_PARAM_SW_FORMAT, format},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, image->bits()},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    render(params);
-}
-
-void MpvEngine::release()
-{
-    if (!render_)
-        return;
-    // Playback goes on without pictures once the surface has gone.
-    if (!closing_)
-        setVideoOutput(noVideoOutput);
-    mpv_render_context_free(render_);
-    render_ = nullptr;
-    frameDue_ = false;
-}
-
-} // namespace
 } // namespace libmpv
 
 std::unique_ptr<MediaEngine> createMpvEngine(const MpvEngineOptions &options)
