@@ -143,7 +143,8 @@ QString TestEntrySafety::filled(QString text) const
 void TestEntrySafety::craftedEntriesPlayNothingAndWriteNothing_data()
 {
     QTest::addColumn<QString>("entry");
-    // What the file the entry names holds; a null array: no such file.
+    // What the file the entry names holds, %MEDIA% for a WAV file; a null
+    // array: no such file.
     QTest::addColumn<QByteArray>("contents");
 
     // Relative entries: a file of that name lies in the working folder, so
@@ -161,6 +162,8 @@ void TestEntrySafety::craftedEntriesPlayNothingAndWriteNothing_data()
     QTest::newRow("standard input by number") << "fd://0" << notMedia;
     // Too long a name for any file.
     QTest::newRow("media in the name") << "hex://" + QString::fromLatin1(tinyWav().toHex()) << QByteArray();
+    QTest::newRow("web address without its slashes") << "http:tone.wav" << QByteArray("%MEDIA%");
+    QTest::newRow("web address with a line break") << "http://127.0.0.1:1/a.wav\r\nHost: elsewhere" << QByteArray();
     QTest::newRow("NUL character ending the name early") << "%WAV%" + QString(QChar(0)) + ".mp4" << QByteArray();
 
     // Absolute entries of files that name other files.
@@ -183,7 +186,7 @@ void TestEntrySafety::craftedEntriesPlayNothingAndWriteNothing()
     if (!contents.isNull()) {
         const QString path = LocalFilePath(entry);
         QVERIFY(QFileInfo(path).dir().mkpath("."));
-        writeFile(path, filled(QString::fromUtf8(contents)).toUtf8());
+        writeFile(path, contents == "%MEDIA%" ? tinyWav() : filled(QString::fromUtf8(contents)).toUtf8());
         QVERIFY(FileExists(entry));
     }
 

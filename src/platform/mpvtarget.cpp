@@ -12,20 +12,20 @@ namespace libmpv {
 
 namespace {
 
-bool isWebAddress(const QString &path)
+// A line break would reach the request that http sends.
+bool isWellFormedWebAddress(const QString &path)
 {
-    if (!path.startsWith(QLatin1String("http://")))
-        return false;
-    // A line break would reach the request that http sends.
-    return std::none_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return path.startsWith(QLatin1String("http://"))
+           && std::none_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 } // namespace
 
 LoadTarget loadTarget(const QString &path)
 {
-    if (isWebAddress(path))
-        return {path.toUtf8(), true};
+    // The player takes every entry that begins "http:" for a web address.
+    if (path.startsWith(QLatin1String("http:")))
+        return isWellFormedWebAddress(path) ? LoadTarget{path.toUtf8(), true} : LoadTarget{};
     const QByteArray local = QFile::encodeName(LocalFilePath(path));
     struct stat info;
     if (local.isEmpty() || stat(local.constData(), &info) != 0 || !S_ISREG(info.st_mode))

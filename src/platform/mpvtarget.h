@@ -11,12 +11,13 @@ struct LoadTarget {
     bool webAddress = false;  // read over http, not from the file system
 };
 
-// A web address, "http://" and no control character, goes as it is. Anything
-// else goes only as the absolute path of a regular file (LocalFilePath()),
-// which libmpv cannot take for a protocol, a filter graph or standard input.
-// The name is empty for any other web address and for a path that names no
-// regular file: missing, a folder, a named pipe, a device or a socket, which
-// libmpv would wait on or read without end.
+// A web address (a path beginning "http:") goes as it is when it begins
+// "http://" and holds no control character. Anything else goes only as the
+// absolute path of a regular file (LocalFilePath()), which libmpv cannot
+// take for a protocol, a filter graph or standard input. The name is empty
+// for any other web address and for a path that names no regular file:
+// missing, a folder, a named pipe, a device or a socket, which libmpv would
+// wait on or read without end.
 LoadTarget loadTarget(const QString &path);
 
 } // namespace libmpv
