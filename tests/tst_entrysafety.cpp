@@ -96,6 +96,7 @@ private slots:
     void craftedEntriesPlayNothingAndWriteNothing();
     void webAddressReachesNoFurtherThanHttp_data();
     void webAddressReachesNoFurtherThanHttp();
+    void localFileAfterAWebAddressReachesNoFurther();
     void fileThatIsNoRegularFileIsRefusedAtOnce_data();
     void fileThatIsNoRegularFileIsRefusedAtOnce();
     void relativeEntryPlaysTheFileTheTestFound_data();
@@ -252,6 +253,24 @@ void TestEntrySafety::webAddressReachesNoFurtherThanHttp()
     player.Play();
     QTest::qWait(300);
     QCOMPARE(readFile(targetPath()), decoy);
+}
+
+// What a web address may reach is given for each load and taken back for the
+// next file.
+void TestEntrySafety::localFileAfterAWebAddressReachesNoFurther()
+{
+    WebServer server;
+    server.serve("/tone.wav", tinyWav());
+    const QString edit = dir_->filePath("edit.mp4");
+    writeFile(edit, "# mpv EDL v0\n" + wavPath().toUtf8() + "\n");
+
+    ScriptedDialogs dialogs;
+    TMediaPlayer player;
+    player.setFileName(server.url("/tone.wav"));
+    QVERIFY(player.Media());
+    player.setFileName(edit);
+    QCOMPARE(player.Media(), nullptr);
+    QCOMPARE(dialogs.errors, QStringList{"Не удаётся воспроизвести файл " + edit + "."});
 }
 
 void TestEntrySafety::fileThatIsNoRegularFileIsRefusedAtOnce_data()
