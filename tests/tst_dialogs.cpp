@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QLineEdit>
@@ -471,6 +473,33 @@ private slots:
         QCOMPARE(text, QString("Файл /m/x.mp3 не найден."));
         QCOMPARE(icon, QMessageBox::Information);
         QCOMPARE(buttons, 1);
+    }
+
+    // A path of a megabyte, as a list entry can hold: the box keeps the
+    // whole text and shows its beginning and its end.
+    void informationBoxWithAVeryLongPath()
+    {
+        const QString name = "/" + QString(1000000, QChar('a')) + "/end.mp3";
+        const QString message = "Файл " + name + " не найден.";
+        QString text;
+        QString shown;
+        whenModalOpens<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text().startsWith("Файл /aaa"))
+                    shown = label->text();
+            }
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        Dialogs().ShowMessage(message);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(text, message);
+        QVERIFY2(shown.endsWith("aaa/end.mp3 не найден."), qPrintable(shown.right(40)));
+        QVERIFY2(shown.size() < 10000, QByteArray::number(shown.size()));
+        // Some seconds when the whole text is laid out.
+        QVERIFY2(elapsed < 3000, QByteArray::number(elapsed));
     }
 
     void errorBox()

@@ -3,7 +3,9 @@
 #include "platform/TMediaPlayerControl.h"
 #include "platform/mpvengine.h"
 #include "scripteddialogs.h"
+#include "testfiles.h"
 #include "testmedia.h"
+#include "webserver.h"
 
 #include <QFile>
 #include <QOffscreenSurface>
@@ -13,79 +15,11 @@
 #include <QtTest>
 
 #include <memory>
-#include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // The media player and its video surface over the real libmpv, with silent
 // audio output.
 
 namespace {
-
-// Serves one file over HTTP from a thread of its own, so that it answers
-// while the GUI thread waits for libmpv to open the address.
-class FileServer {
-public:
-    explicit FileServer(const QString &path)
-    {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            data_ = file.readAll();
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&address), length);
-        ::listen(listener_, 4);
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FileServer()
-    {
-        // Wakes the thread from accept().
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        thread_.join();
-    }
-    QString url(const QString &name) const { return QString("http://127.0.0.1:%1/%2").arg(port_).arg(name); }
-
-private:
-    void serve()
-    {
-        for (;;) {
-            const int connection = ::accept(listener_, nullptr, nullptr);
-            if (connection < 0)
-                return;
-            QByteArray request;
-            char buffer[4096];
-            while (!request.contains("\r\n\r\n")) {
-                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                request.append(buffer, got);
-            }
-            const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nConnection: close\r\n"
-                                     "Content-Length: " + QByteArray::number(data_.size()) + "\r\n\r\n" + data_;
-            for (qsizetype sent = 0; sent < reply.size();) {
-                const ssize_t n = ::send(connection, reply.constData() + sent, reply.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                sent += n;
-            }
-            ::close(connection);
-        }
-    }
-
-    QByteArray data_;
-    int listener_ = -1;
-    quint16 port_ = 0;
-    std::thread thread_;
-};
 
 bool isRed(QRgb pixel) { return qRed(pixel) > 160 && qGreen(pixel) < 80 && qBlue(pixel) < 80; }
 bool isBlue(QRgb pixel) { return qBlue(pixel) > 160 && qRed(pixel) < 80 && qGreen(pixel) < 80; }
@@ -461,9 +395,10 @@ void TestMpvEngine::replacingOneLoadedFileByAnother()
 
 void TestMpvEngine::webAddressIsOpened()
 {
-    FileServer server(TestMedia::audio());
+    WebServer server;
+    server.serve("/tone.wav", readFile(TestMedia::audio()));
     TMediaPlayer player;
-    player.setFileName(server.url("tone.wav"));
+    player.setFileName(server.url("/tone.wav"));
     QVERIFY(player.Media());
     QCOMPARE(player.Media()->Duration, TestMedia::audioDurationMs);
     QCOMPARE(player.Media()->VideoSize, QSizeF(0, 0));

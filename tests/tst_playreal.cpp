@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // Playing list entries with the real libmpv engine (silent audio output):
 // what the windows show for a real video, and the resume at start-up.
 class TestPlayReal : public QObject {
@@ -15,6 +17,7 @@ class TestPlayReal : public QObject {
 private slots:
     void doubleClickedVideoSetsCaptionAndHeight();
     void firstPressAfterStartUpResumesAtTheSavedPosition();
+    void namedPipeEntryIsRefusedAtOnce();
 };
 
 void TestPlayReal::doubleClickedVideoSetsCaptionAndHeight()
@@ -60,6 +63,33 @@ void TestPlayReal::firstPressAfterStartUpResumesAtTheSavedPosition()
     QVERIFY2(position < 1800, QByteArray::number(position));
     QVERIFY2(passedBelow < 500, QByteArray::number(passedBelow));
     QCOMPARE(Form1->MediaPlayer1->State(), TMediaState::Playing);
+}
+
+// libmpv would wait ten seconds for a writer, with the windows standing still.
+void TestPlayReal::namedPipeEntryIsRefusedAtOnce()
+{
+    Forms forms(Forms::Engine::Real);
+    const QString pipe = forms.homeFile("pipe.mp3");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    forms.start();
+    Form2->ListBox1->SetItems({pipe});
+    QVERIFY(PlayState::showList());
+    const QStringList before = PlayState::snapshot();
+
+    QElapsedTimer clock;
+    clock.start();
+    PlayState::doubleClickEntry(0);
+    const qint64 elapsed = clock.elapsed();
+
+    QCOMPARE(forms.dialogs.errors, QStringList{"Не удаётся воспроизвести файл " + pipe + "."});
+    QVERIFY(forms.dialogs.messages.isEmpty());
+    QVERIFY2(elapsed < 5000, QByteArray::number(elapsed));
+    QCOMPARE(Form1->MediaPlayer1->Media(), nullptr);
+    // The sequence ends where the media object would be read first: the
+    // entry is recorded, selected and named in the list caption.
+    QCOMPARE(PlayState::snapshot(),
+             PlayState::changed(before, {"iiCheck=0", "nextRL=0", "ItemIndex=0", "player.FileName=" + pipe,
+                                         "Form2.Caption=Список воспроизведения. Играет 1 трек из 1"}));
 }
 
 QTEST_MAIN(TestPlayReal)

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -22,12 +25,38 @@ QStringList splitPatterns(const QString &text, QChar separator)
     return patterns;
 }
 
+// How many characters of a message a box shows at most. Laying a text out
+// takes time in proportion to its length, seconds for a megabyte.
+constexpr qsizetype shownTextLength = 2000;
+
+// A message longer than a box can show stays the box's text, whole, while
+// the box shows its beginning and its end in place of it.
+void showLongTextShortened(QMessageBox *box)
+{
+    const QString text = box->text();
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    const int index = grid ? grid->indexOf(label) : -1;
+    if (text.size() <= shownTextLength || index < 0)
+        return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    auto *shown = new QLabel(text.left(shownTextLength / 2) + QChar(0x2026) + text.right(shownTextLength / 2), box);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setWordWrap(true);
+    shown->setTextInteractionFlags(label->textInteractionFlags());
+    shown->setContentsMargins(label->contentsMargins());
+    label->hide();
+    grid->addWidget(shown, row, column, rowSpan, columnSpan);
+}
+
 int runMessageBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
                   QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, ProductName, text, buttons, QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    showLongTextShortened(&box);
     box.exec();
     if (box.clickedButton() == box.button(QMessageBox::Yes))
         return mrYes;

@@ -1,135 +1,20 @@
-#include "platform/mpvengine.h"
+#include "platform/mpvengineclass.h"
 #include "platform/mpvoptions.h"
-
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
+#include "platform/mpvstart.h"
+#include "platform/mpvtarget.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QObject>
-#include <QThreadPool>
 #include <QtGlobal>
 
 #include <algorithm>
-#include <atomic>
 #include <clocale>
 #include <cmath>
-#include <functional>
-#include <mutex>
 #include <stdexcept>
-#include <string>
-#include <type_traits>
 #include <utility>
 
-#include <dlfcn.h>
+namespace libmpv {
 
 namespace {
-
-// libmpv is opened when the first engine is made rather than linked: linked,
-// it and the two hundred libraries it needs would be loaded and relocated
-// before main(), and every later symbol lookup would search them too.
-constexpr char libmpvName[] = "libmpv.so.2";
-
-// libmpv's functions, under the library's own names so that the calls read as
-// calls of the library; loadLibmpv() fills them in.
-decltype(&::mpv_create) mpv_create = nullptr;
-decltype(&::mpv_set_option_string) mpv_set_option_string = nullptr;
-decltype(&::mpv_initialize) mpv_initialize = nullptr;
-decltype(&::mpv_terminate_destroy) mpv_terminate_destroy = nullptr;
-decltype(&::mpv_observe_property) mpv_observe_property = nullptr;
-decltype(&::mpv_set_wakeup_callback) mpv_set_wakeup_callback = nullptr;
-decltype(&::mpv_wait_event) mpv_wait_event = nullptr;
-decltype(&::mpv_command_async) mpv_command_async = nullptr;
-decltype(&::mpv_set_property_async) mpv_set_property_async = nullptr;
-decltype(&::mpv_get_property_async) mpv_get_property_async = nullptr;
-decltype(&::mpv_render_context_create) mpv_render_context_create = nullptr;
-decltype(&::mpv_render_context_set_update_callback) mpv_render_context_set_update_callback = nullptr;
-decltype(&::mpv_render_context_render) mpv_render_context_render = nullptr;
-decltype(&::mpv_render_context_free) mpv_render_context_free = nullptr;
-
-// Opens libmpv and resolves its functions, the first time it succeeds. Safe
-// to call from any thread.
-void loadLibmpv()
-{
-    static std::mutex mutex;
-    static void *library = nullptr;
-    const std::lock_guard lock(mutex);
-    if (library)
-        return;
-    void *opened = dlopen(libmpvName, RTLD_NOW | RTLD_LOCAL);
-    if (!opened)
-        throw std::runtime_error(std::string("Не удалось загрузить библиотеку медиадвижка ") + libmpvName + ".");
-    const char *missing = nullptr;
-    auto resolve = [&](auto &function, const char *symbol) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(opened, symbol));
-        if (!function && !missing)
-            missing = symbol;
-    };
-    resolve(mpv_create, "mpv_create");
-    resolve(mpv_set_option_string, "mpv_set_option_string");
-    resolve(mpv_initialize, "mpv_initialize");
-    resolve(mpv_terminate_destroy, "mpv_terminate_destroy");
-    resolve(mpv_observe_property, "mpv_observe_property");
-    resolve(mpv_set_wakeup_callback, "mpv_set_wakeup_callback");
-    resolve(mpv_wait_event, "mpv_wait_event");
-    resolve(mpv_command_async, "mpv_command_async");
-    resolve(mpv_set_property_async, "mpv_set_property_async");
-    resolve(mpv_get_property_async, "mpv_get_property_async");
-    resolve(mpv_render_context_create, "mpv_render_context_create");
-    resolve(mpv_render_context_set_update_callback, "mpv_render_context_set_update_callback");
-    resolve(mpv_render_context_render, "mpv_render_context_render");
-    resolve(mpv_render_context_free, "mpv_render_context_free");
-    if (missing) {
-        dlclose(opened);
-        throw std::runtime_error(std::string("В библиотеке медиадвижка ") + libmpvName + " нет функции " + missing
-                                 + ".");
-    }
-    library = opened;
-}
-
-// The libmpv names the engine uses.
-namespace name {
-constexpr char pause[] = "pause";
-constexpr char eofReached[] = "eof-reached";
-constexpr char timePos[] = "time-pos";
-constexpr char duration[] = "duration";
-constexpr char width[] = "width";
-constexpr char height[] = "height";
-constexpr char volume[] = "volume";
-constexpr char videoOutput[] = "vo";
-constexpr char loadfile[] = "loadfile";
-constexpr char stop[] = "stop";
-constexpr char seek[] = "seek";
-constexpr char seekMode[] = "absolute+exact";
-constexpr char entryId[] = "playlist_entry_id";
-constexpr char noVideoOutput[] = "null";
-constexpr char renderVideoOutput[] = "libmpv";
-} // namespace name
-
-// Reply ids: the observed properties, then the requests.
-enum Reply : uint64_t {
-    ObservedPause = 1,
-    ObservedEof,
-    ObservedDuration,
-    EofRead,
-    FileLoad,
-    FirstRequest,
-};
-
-// How long libmpv may take to answer, to open a file or to let go of it.
-constexpr int waitTimeoutMs = 10000;
-// How far the position may move on with the clock past its last reading:
-// a little more than the readings' interval when something asks ten times a
-// second, and not far when playback stalls.
-constexpr qint64 maxAheadMs = 200;
-// How long after the first play of a file a seek to its beginning is still
-// taken for one to where it is: less than a picture's time.
-constexpr qint64 nearOpeningMs = 40;
-// How long the engine waits for libmpv at a time while a picture may be due.
-constexpr double drawIntervalS = 0.005;
 
 qint64 toMs(double seconds) { return std::llround(seconds * 1000.0); }
 
@@ -146,158 +31,7 @@ int64_t entryId(const mpv_node &result)
     return 0;
 }
 
-// The state of the loaded file comes from libmpv's events, which the GUI
-// thread reads: queued from libmpv's wake-up call, and inside the engine's
-// own waits. Requests are sent asynchronously and their replies awaited
-// while due pictures are drawn: with vo=libmpv, libmpv may be waiting for a
-// picture to be drawn on this very thread before it can answer.
-class MpvEngine final : public MediaEngine, public VideoRenderer {
-public:
-    explicit MpvEngine(const MpvEngineOptions &options);
-    ~MpvEngine() override;
-
-    bool load(const QString &path, MediaInfo *info) override;
-    void unload() override;
-    void play() override;
-    void pause() override;
-    void seek(qint64 ms) override;
-    qint64 position() const override;
-    void setVolume(double volume) override;
-    Status status() const override;
-    VideoRenderer *renderer() override { return this; }
-
-    bool initGL(GetProcAddress getProcAddress, void *context) override;
-    void renderGL(int framebuffer, int width, int height) override;
-    bool initSoftware() override;
-    void renderSoftware(QImage *image) override;
-    void release() override;
-
-private:
-    static void wakeUp(void *self);
-    static void renderUpdate(void *self);
-    void readEvents();
-    void handleEvent(const mpv_event &event);
-    void handleProperty(uint64_t id, const mpv_event_property &property);
-    void setEof(bool eof);
-    void requestPosition() const;
-    void takePosition(const mpv_event &reply);
-    void readPosition();
-
-    const mpv_event *waitEvent(const QDeadlineTimer &deadline);
-    void drawDueFrame();
-    // Handles libmpv's events as they come while condition holds, for as
-    // long as libmpv may take to answer at most.
-    void handleEventsWhile(const std::function<bool()> &condition);
-    void waitReply(uint64_t request);
-    void command(const char **args);
-    void setProperty(const char *property, mpv_format format, void *data);
-    void setPause(bool pause);
-    bool createRender(mpv_render_param *params);
-    void render(mpv_render_param *params);
-    void setVideoOutput(const char *output);
-    int64_t waitUntilOpened();
-    MediaInfo readInfo();
-    void stopPlayback();
-    void forget();
-
-    mpv_handle *mpv_ = nullptr;
-    mpv_render_context *render_ = nullptr;
-    // Lives in the GUI thread; event reads queued from mpv threads run on it.
-    QObject events_;
-    std::atomic<bool> readQueued_{false};
-    std::atomic<bool> frameDue_{false};
-    mutable uint64_t nextRequest_ = FirstRequest;
-    bool closing_ = false;
-    bool waiting_ = false;     // drawing from inside a wait
-    bool insideInit_ = false;  // inside the surface's init or release
-
-    int64_t entry_ = 0;        // libmpv's id of the loaded file; 0: nothing loaded
-    bool open_ = false;        // libmpv still holds that file
-    qint64 durationMs_ = 0;
-    // The position is read from libmpv when asked for while playing, not
-    // followed: libmpv would announce each change, many times a second.
-    // Between readings it moves on with the clock.
-    mutable qint64 positionMs_ = 0;
-    mutable QElapsedTimer positionRead_;    // since positionMs_ was read while playing
-    mutable uint64_t positionRequest_ = 0;  // the reading under way, or 0
-    // From a seek until playback restarts at its target: libmpv may report the
-    // place before it meanwhile, so the target stands and nothing is read.
-    bool seeking_ = false;
-    // The file is where it opened: no seek yet, no pause after playing, nor
-    // its end. A seek to the beginning then would make libmpv decode the
-    // first picture again, while the window waits for it.
-    bool atOpening_ = false;
-    QElapsedTimer playedFromOpening_;
-    bool started_ = false;
-    bool paused_ = true;
-    bool eof_ = false;
-    bool failed_ = false;
-};
-
-// A libmpv instance with the engine's options, started; nullptr when libmpv
-// refuses to start.
-mpv_handle *startMpv(const MpvEngineOptions &options)
-{
-    mpv_handle *mpv = mpv_create();
-    if (!mpv)
-        return nullptr;
-    for (const auto &[option, value] : mpvPlayerOptions)
-        mpv_set_option_string(mpv, option, value);
-    // Pictures are decoded and dropped until a video surface supplies a
-    // render context, so that sound and the media info never depend on it.
-    mpv_set_option_string(mpv, name::videoOutput, name::noVideoOutput);
-    if (!options.audioOutput.isEmpty())
-        mpv_set_option_string(mpv, "ao", options.audioOutput.toUtf8().constData());
-    if (mpv_initialize(mpv) < 0) {
-        mpv_terminate_destroy(mpv);
-        return nullptr;
-    }
-    return mpv;
-}
-
-// The instance started in the background once the window is up, for the
-// first engine with the default options to take.
-struct Spare {
-    std::mutex mutex;
-    mpv_handle *mpv = nullptr;
-    // An engine has been made, or the application has gone: no instance is
-    // started any more.
-    bool closed = false;
-};
-
-Spare &spare()
-{
-    static Spare instance;
-    return instance;
-}
-
-void startSpare()
-{
-    Spare &s = spare();
-    const std::lock_guard lock(s.mutex);
-    // mpv_create() fails unless numbers are written with a decimal point,
-    // which TApplication has seen to.
-    if (!s.closed && !s.mpv)
-        s.mpv = startMpv(MpvEngineOptions{});
-}
-
-// Waits for a start under way.
-mpv_handle *takeSpare()
-{
-    Spare &s = spare();
-    const std::lock_guard lock(s.mutex);
-    s.closed = true;
-    return std::exchange(s.mpv, nullptr);
-}
-
-void closeSpare()
-{
-    Spare &s = spare();
-    const std::lock_guard lock(s.mutex);
-    s.closed = true;
-    if (s.mpv)
-        mpv_terminate_destroy(std::exchange(s.mpv, nullptr));
-}
+} // namespace
 
 MpvEngine::MpvEngine(const MpvEngineOptions &options)
 {
@@ -338,13 +72,23 @@ MpvEngine::~MpvEngine()
 void MpvEngine::wakeUp(void *self)
 {
     auto *engine = static_cast<MpvEngine *>(self);
-    if (engine->readQueued_.exchange(true))
-        return;
+    if (!engine->readQueued_.exchange(true))
+        engine->queueRead();
+}
+
+void MpvEngine::queueRead()
+{
     QMetaObject::invokeMethod(
-        &engine->events_,
-        [engine] {
-            engine->readQueued_ = false;
-            engine->readEvents();
+        &events_,
+        [this] {
+            // A wait that paints the windows reads the events itself; what it
+            // leaves is read after it.
+            if (painting_) {
+                queueRead();
+                return;
+            }
+            readQueued_ = false;
+            readEvents();
         },
         Qt::QueuedConnection);
 }
@@ -468,79 +212,6 @@ void MpvEngine::setEof(bool eof)
     started_ = true;
 }
 
-// The next event, waiting until the deadline at most and drawing due pictures
-// meanwhile, without running the Qt event loop; nullptr at the deadline.
-const mpv_event *MpvEngine::waitEvent(const QDeadlineTimer &deadline)
-{
-    for (;;) {
-        drawDueFrame();
-        const qint64 leftMs = deadline.remainingTime();
-        if (leftMs <= 0)
-            return nullptr;
-        const double waitS = render_ ? std::min(drawIntervalS, leftMs / 1000.0) : leftMs / 1000.0;
-        const mpv_event *event = mpv_wait_event(mpv_, waitS);
-        if (event->event_id != MPV_EVENT_NONE)
-            return event;
-    }
-}
-
-void MpvEngine::drawDueFrame()
-{
-    if (!render_ || !frameDue_)
-        return;
-    if (insideInit_) {
-        // Takes the picture without drawing it.
-        frameDue_ = false;
-        int skip = 1;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(render_, params);
-    } else if (drawNow) {
-        waiting_ = true;
-        drawNow();
-        waiting_ = false;
-    }
-}
-
-void MpvEngine::handleEventsWhile(const std::function<bool()> &condition)
-{
-    const QDeadlineTimer deadline(waitTimeoutMs);
-    while (condition()) {
-        const mpv_event *event = waitEvent(deadline);
-        if (!event)
-            return;
-        handleEvent(*event);
-    }
-}
-
-void MpvEngine::waitReply(uint64_t request)
-{
-    const QDeadlineTimer deadline(waitTimeoutMs);
-    while (const mpv_event *event = waitEvent(deadline)) {
-        const bool reply = event->event_id == MPV_EVENT_SET_PROPERTY_REPLY
-                           || event->event_id == MPV_EVENT_COMMAND_REPLY;
-        if (reply && event->reply_userdata == request)
-            return;
-        handleEvent(*event);
-    }
-}
-
-void MpvEngine::command(const char **args)
-{
-    const uint64_t request = nextRequest_++;
-    if (mpv_command_async(mpv_, request, args) >= 0)
-        waitReply(request);
-}
-
-void MpvEngine::setProperty(const char *property, mpv_format format, void *data)
-{
-    const uint64_t request = nextRequest_++;
-    if (mpv_set_property_async(mpv_, request, property, format, data) >= 0)
-        waitReply(request);
-}
-
 void MpvEngine::setPause(bool pause)
 {
     int flag = pause;
@@ -548,13 +219,14 @@ void MpvEngine::setPause(bool pause)
     paused_ = pause;
 }
 
-// Called inside the surface's init or release, with its GL context current
-// for OpenGL: due pictures are taken without being drawn meanwhile.
-void MpvEngine::setVideoOutput(const char *output)
+// Lets libmpv open what a web address refers to, or for a local file
+// nothing but the file itself.
+void MpvEngine::setReach(bool webAddress)
 {
-    insideInit_ = true;
-    setProperty(name::videoOutput, MPV_FORMAT_STRING, &output);
-    insideInit_ = false;
+    int references = webAddress;
+    setProperty(name::accessReferences, MPV_FORMAT_FLAG, &references);
+    const char *protocols = webAddress ? mpvWebProtocols : mpvLocalProtocols;
+    setProperty(name::demuxerOptions, MPV_FORMAT_STRING, &protocols);
 }
 
 void MpvEngine::forget()
@@ -576,13 +248,18 @@ void MpvEngine::forget()
 
 bool MpvEngine::load(const QString &path, MediaInfo *info)
 {
+    const LoadTarget target = loadTarget(path);
+    if (target.name.isEmpty()) {
+        unload();
+        return false;
+    }
     // Whatever is queued belongs to the file before, which loadfile replaces.
     readEvents();
     forget();
     // pause is global: every file opens paused at its beginning.
     setPause(true);
-    const QByteArray target = path.toUtf8();
-    const char *args[] = {name::loadfile, target.constData(), nullptr};
+    setReach(target.webAddress);
+    const char *args[] = {name::loadfile, target.name.constData(), nullptr};
     if (mpv_command_async(mpv_, FileLoad, args) < 0)
         return false;
     const int64_t entry = waitUntilOpened();
@@ -606,11 +283,11 @@ bool MpvEngine::load(const QString &path, MediaInfo *info)
 // libmpv id, or 0 when it cannot be played.
 int64_t MpvEngine::waitUntilOpened()
 {
-    const QDeadlineTimer deadline(waitTimeoutMs);
+    Wait wait;
     int64_t requested = 0;   // from the reply to loadfile
     int64_t started = 0;     // from the start of a file
     bool loaded = false;
-    while (const mpv_event *event = waitEvent(deadline)) {
+    while (const mpv_event *event = waitEvent(wait)) {
         switch (event->event_id) {
         case MPV_EVENT_COMMAND_REPLY:
             if (event->reply_userdata != FileLoad)
@@ -655,9 +332,9 @@ MediaInfo MpvEngine::readInfo()
     // Without video libmpv has no width and height.
     int64_t size[2] = {-1, -1};
     int pending = std::size(properties);
-    const QDeadlineTimer deadline(waitTimeoutMs);
+    Wait wait;
     while (pending > 0) {
-        const mpv_event *event = waitEvent(deadline);
+        const mpv_event *event = waitEvent(wait);
         if (!event)
             break;
         const uint64_t index = event->reply_userdata - first;
@@ -796,113 +473,11 @@ MediaEngine::Status MpvEngine::status() const
     return paused_ ? Status::Paused : Status::Playing;
 }
 
-bool MpvEngine::createRender(mpv_render_param *params)
-{
-    if (render_)
-        return true;
-    if (mpv_render_context_create(&render_, mpv_, params) < 0) {
-        render_ = nullptr;
-        return false;
-    }
-    mpv_render_context_set_update_callback(render_, &MpvEngine::renderUpdate, this);
-    setVideoOutput(name::renderVideoOutput);
-    return true;
-}
-
-bool MpvEngine::initGL(GetProcAddress getProcAddress, void *context)
-{
-    mpv_opengl_init_params gl{getProcAddress, context};
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    return createRender(params);
-}
-
-bool MpvEngine::initSoftware()
-{
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    return createRender(params);
-}
-
-// Draws the current picture to the target that params describe.
-void MpvEngine::render(mpv_render_param *params)
-{
-    if (!render_)
-        return;
-    frameDue_ = false;
-    mpv_render_context_render(render_, params);
-}
-
-void MpvEngine::renderGL(int framebuffer, int width, int height)
-{
-    mpv_opengl_fbo target{framebuffer, width, height, 0};
-    int flipY = 1;
-    // Drawing inside a wait must not wait for the picture's display time.
-    int block = waiting_ ? 0 : 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    render(params);
-}
-
-void MpvEngine::renderSoftware(QImage *image)
-{
-    int size[2] = {image->width(), image->height()};
-    // QImage::Format_RGB32 is 0xffRRGGBB in native order: B, G, R, X in memory.
-    char format[] = "bgr0";
-    size_t stride = size_t(image->bytesPerLine());
-    // Drawn on a thread of the surface's own, which may wait.
-    int block = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, size},
-        {MPV_RENDER_PARAM_SW_FORMAT, format},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, image->bits()},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    render(params);
-}
-
-void MpvEngine::release()
-{
-    if (!render_)
-        return;
-    // Playback goes on without pictures once the surface has gone.
-    if (!closing_)
-        setVideoOutput(name::noVideoOutput);
-    mpv_render_context_free(render_);
-    render_ = nullptr;
-    frameDue_ = false;
-}
-
-} // namespace
+} // namespace libmpv
 
 std::unique_ptr<MediaEngine> createMpvEngine(const MpvEngineOptions &options)
 {
-    return std::make_unique<MpvEngine>(options);
-}
-
-void preloadMpvEngine()
-{
-    // An instance nobody took goes with the application.
-    qAddPostRoutine(closeSpare);
-    QThreadPool::globalInstance()->start([] {
-        try {
-            loadLibmpv();
-            startSpare();
-        } catch (const std::exception &) {
-            // Reported when an engine is made.
-        }
-    });
+    return std::make_unique<libmpv::MpvEngine>(options);
 }
 
 std::unique_ptr<MediaEngine> createMpvEngine()

@@ -2,6 +2,14 @@
 
 #include <utility>
 
+// What FFmpeg may open for a file that libmpv reads, given as its option
+// protocol_whitelist. A local file is read as itself alone: with no protocol
+// allowed, a file that names others (a concatenation, a segment list) opens
+// nothing more. A web address may use http and what http and its streams are
+// made of: a secure connection, a redirect, a proxy, encrypted segments.
+inline constexpr char mpvLocalProtocols[] = "protocol_whitelist=[none]";
+inline constexpr char mpvWebProtocols[] = "protocol_whitelist=[http,https,tls,tcp,crypto,httpproxy]";
+
 // The libmpv options of the player's engine, the video and audio outputs
 // aside. The benchmarks' libmpv-alone reference uses the same table.
 inline constexpr std::pair<const char *, const char *> mpvPlayerOptions[] = {
@@ -13,6 +21,17 @@ inline constexpr std::pair<const char *, const char *> mpvPlayerOptions[] = {
     {"load-osd-console", "no"},
     {"load-auto-profiles", "no"},
     {"ytdl", "no"},
+    // A file is what it is: libmpv neither follows the files a play list,
+    // EDL, CUE or archive names (the engine allows it for web addresses
+    // only), nor lets a web play list name anything but more web addresses.
+    {"access-references", "no"},
+    {"load-unsafe-playlists", "no"},
+    {"demuxer-lavf-o", mpvLocalProtocols},
+    {"stream-lavf-o", mpvWebProtocols},
+    // The player keeps its own resume position; a cover picture is never
+    // shown.
+    {"resume-playback", "no"},
+    {"cover-art-auto", "no"},
     {"osc", "no"},
     {"input-default-bindings", "no"},
     {"input-vo-keyboard", "no"},

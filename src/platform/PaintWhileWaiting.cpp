@@ -1,0 +1,72 @@
+#include "platform/PaintWhileWaiting.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+
+namespace {
+
+// How long a wait goes unnoticed: a few frames.
+constexpr qint64 unnoticedMs = 50;
+
+int waits = 0;          // waits under way, nested
+bool painting = false;  // inside a paint pass
+// Windows that the window manager asked to close during a wait.
+QList<QPointer<QObject>> heldCloses;
+
+// Stops, during a paint pass, the events that Qt would hand to the program's
+// handlers although it runs no user input and no timers then.
+class HoldBack : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Timer:
+            // A timer that misses a turn fires at its next.
+            return true;
+        case QEvent::Close:
+            if (!watched->isWindowType())
+                return false;
+            if (!heldCloses.contains(watched))
+                heldCloses.append(watched);
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+PaintWhileWaiting::PaintWhileWaiting()
+{
+    ++waits;
+    since_.start();
+}
+
+PaintWhileWaiting::~PaintWhileWaiting()
+{
+    if (--waits > 0)
+        return;
+    for (const QPointer<QObject> &window : std::exchange(heldCloses, {})) {
+        if (window)
+            QCoreApplication::postEvent(window, new QCloseEvent);
+    }
+}
+
+void PaintWhileWaiting::paint()
+{
+    const qint64 now = since_.elapsed();
+    if (now < unnoticedMs || now - lastPaintMs_ < intervalMs || painting || !QCoreApplication::instance())
+        return;
+    lastPaintMs_ = now;
+    painting = true;
+    HoldBack holdBack;
+    QCoreApplication::instance()->installEventFilter(&holdBack);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                    | QEventLoop::X11ExcludeTimers);
+    QCoreApplication::instance()->removeEventFilter(&holdBack);
+    painting = false;
+}
