@@ -369,9 +369,18 @@ private slots:
         bool iconIsOurs = false;
         QStringList buttonTexts;
         int buttonIcons = 0;
+        bool textFits = false;
         whenModalOpens<QMessageBox>([&](QMessageBox *box) {
             title = box->windowTitle();
             width = box->width();
+            // The label shows its whole text: nothing is cut at its right
+            // end or below it.
+            const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            const QRect area = label ? label->contentsRect() : QRect();
+            const QRect needed = label ? label->fontMetrics().boundingRect(area, Qt::TextWordWrap, label->text())
+                                       : QRect();
+            textFits = label && needed.width() <= area.width() && needed.height() <= area.height()
+                       && box->rect().contains(label->geometry());
             const QPixmap shown = box->iconPixmap();
             const QPixmap ours = QIcon(icon).pixmap(shown.deviceIndependentSize().toSize(), shown.devicePixelRatio());
             iconIsOurs = !shown.isNull() && shown.toImage() == ours.toImage();
@@ -382,7 +391,7 @@ private slots:
             box->buttons().first()->click();
         });
         if (kind == "message")
-            Dialogs().ShowMessage("Файл /m/x.mp3 не найден.");
+            Dialogs().ShowMessage("Файл /home/user/Музыка/missing.mp3 не найден.");
         else if (kind == "confirmation")
             Dialogs().MessageDialog("Удалить ?", [](int) {});
         else
@@ -390,6 +399,7 @@ private slots:
 
         QCOMPARE(title, QStringLiteral("Толву.Плеер"));
         QVERIFY2(width >= 280, qPrintable(QString::number(width)));
+        QVERIFY(textFits);
         QVERIFY(iconIsOurs);
         QCOMPARE(buttonTexts.size(), buttons);
         QCOMPARE(buttonIcons, 0);

@@ -50,12 +50,25 @@ void showLongTextShortened(QMessageBox *box)
     grid->addWidget(shown, row, column, rowSpan, columnSpan);
 }
 
+// A box is wide enough that a window manager's title bar shows the whole
+// product name beside its buttons. The width is given to the box's layout,
+// which the box sizes itself by; a minimum on its label would cut the text.
+constexpr int minimumBoxWidth = 300;
+
+void keepWideEnoughForItsTitle(QMessageBox *box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(minimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 int runMessageBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
                   QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, ProductName, text, buttons, QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    keepWideEnoughForItsTitle(&box);
     showLongTextShortened(&box);
     box.exec();
     if (box.clickedButton() == box.button(QMessageBox::Yes))
