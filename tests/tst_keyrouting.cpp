@@ -62,6 +62,7 @@ private:
 
     void focus(const QString &name)
     {
+        QTRY_VERIFY_WITH_TIMEOUT((window->activateWindow(), window->isActiveWindow()), 15000);
         QWidget *target = focusTarget(name);
         if (target) {
             target->setFocus();
@@ -119,8 +120,10 @@ private slots:
         KeyRouting::setKeyDown(bar, recorder("bar", true));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        QTRY_VERIFY(window->isActiveWindow());
+        // Other tests' windows on the same display may take the focus in
+        // between: the window asks again until it has it, here and before
+        // each row.
+        QTRY_VERIFY_WITH_TIMEOUT((window->activateWindow(), window->isActiveWindow()), 15000);
     }
 
     void cleanupTestCase() { delete window; }
