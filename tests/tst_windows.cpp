@@ -182,9 +182,9 @@ private slots:
                 QTRY_COMPARE(XWindow::of(Form1).frame.topLeft(), player);
                 QTRY_COMPARE(XWindow::of(Form2).frame.topLeft(), list);
             }
-            // Qt's idea of the frame is the X server's.
-            QTRY_COMPARE(Form1->frameGeometry().topLeft(), XWindow::of(Form1).frame.topLeft());
-            QTRY_COMPARE(Form2->frameGeometry().topLeft(), XWindow::of(Form2).frame.topLeft());
+            // Top and Left read the frame's corner as the X server has it.
+            QTRY_COMPARE(QPoint(Form1->Left(), Form1->Top()), XWindow::of(Form1).frame.topLeft());
+            QTRY_COMPARE(QPoint(Form2->Left(), Form2->Top()), XWindow::of(Form2).frame.topLeft());
             forms.close();
             settings = forms.readHome(QStringLiteral("tolvu.settings.ini"));
             const QPoint savedPlayer = savedPlace(settings, QStringLiteral("Form"));
@@ -261,13 +261,12 @@ private slots:
         const QRect area = Form1->screen()->availableGeometry();
         XWindow x;
         QTRY_VERIFY2((x = XWindow::of(Form1), x.client == Form1->geometry() && area.contains(x.frame)
-                                                  && (!halfHeight || Form1->height() == int(video.height()) / 2)),
+                                                  && (halfHeight ? Form1->height() == int(video.height()) / 2
+                                                                 : x.frame.height() == area.height())),
                      qPrintable(QStringLiteral("frame %1,%2 %3x%4 height %5")
                                     .arg(x.frame.x()).arg(x.frame.y()).arg(x.frame.width()).arg(x.frame.height())
                                     .arg(Form1->height())));
         QCOMPARE(Form1->width(), width);
-        if (!halfHeight)
-            QCOMPARE(x.frame.height(), area.height());
         for (QWidget *control : Form1->ToolBar1->findChildren<QWidget *>()) {
             if (!control->isVisible())
                 continue;

@@ -80,14 +80,16 @@ void TForm::keepOnScreen()
     if (!isVisible() || !screen())
         return;
     const QRect area = screen()->availableGeometry();
-    const int frameHeight = frameGeometry().height() - height();
-    if (frameGeometry().height() > area.height()) {
+    // The frame as the manager draws it, around the size just asked for.
+    const QMargins margins = WindowSystem::frameMargins(windowHandle());
+    const int frameHeight = margins.top() + margins.bottom();
+    if (height() + frameHeight > area.height()) {
         if (borderStyle_ == TFormBorderStyle::Single)
             setFixedHeight(area.height() - frameHeight);
         else
             resize(width(), area.height() - frameHeight);
     }
-    const QRect frame = frameGeometry();
+    const QRect frame = geometry().marginsAdded(margins);
     int top = frame.top();
     if (frame.bottom() > area.bottom())
         top = area.bottom() + 1 - frame.height();
@@ -266,12 +268,20 @@ void TForm::takeOverStates(Qt::WindowStates states)
 
 int TForm::Top() const
 {
-    return unplacedCentre() ? centredPosition().y() : y();
+    return unplacedCentre() ? centredPosition().y() : outerFrame().y();
 }
 
 int TForm::Left() const
 {
-    return unplacedCentre() ? centredPosition().x() : x();
+    return unplacedCentre() ? centredPosition().x() : outerFrame().x();
+}
+
+// The frame as the X server has it: the toolkit learns the frame's size
+// only with the window's next move or resize after the manager framed it.
+QRect TForm::outerFrame() const
+{
+    const QRect frame = WindowSystem::frameGeometry(windowHandle());
+    return frame.isValid() ? frame : frameGeometry();
 }
 
 bool TForm::unplacedCentre() const

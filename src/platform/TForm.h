@@ -77,6 +77,7 @@ protected:
 private:
     void moveFrame(QPoint topLeft);
     void keepOnScreen();
+    QRect outerFrame() const;
     void applyWindowFlags();
     void changeStates(bool fullScreen, TWindowState state);
     bool fillsScreen() const;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
+
 class QWindow;
 
 // What the player asks of the X window system beyond the toolkit.
@@ -9,6 +12,15 @@ namespace WindowSystem {
 // carries out full screen and the maximised state. Without one the window
 // itself must take the screen's geometry.
 bool windowManagerRunning();
+
+// The window's outer rectangle on the screen, frame included, as the X
+// server has it now: the window manager's frame around it, or the window
+// itself where nobody frames it. Empty for a window not on the screen.
+QRect frameGeometry(const QWindow *window);
+
+// How far the frame reaches beyond the window on each side, as the X server
+// has it now; none where nobody frames the window.
+QMargins frameMargins(const QWindow *window);
 
 // Asks the window manager for a frame with a title and a border but no
 // title-bar buttons and no resizing: moving is all the frame offers.
