@@ -4,6 +4,8 @@
 #include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -227,8 +229,10 @@ void TForm::applyStates()
         restoreNormalGeometry();
         // The manager gives the window its own idea of the normal geometry
         // when it has left its state; the window's is set again then.
-        if (manager && wasFilling)
+        if (manager && wasFilling) {
             managerRestore_ = normal;
+            restoreDue_.setRemainingTime(kManagerReportMs);
+        }
     }
 }
 
@@ -303,8 +307,7 @@ void TForm::changeEvent(QEvent *event)
         const Qt::WindowStates states = windowState();
         if (states == wantedStates()) {
             reportDue_ = QDeadlineTimer();
-            if (managerRestore_.isValid() && !(states & (Qt::WindowFullScreen | Qt::WindowMaximized)))
-                setGeometry(std::exchange(managerRestore_, QRect()));
+            reassertNormalGeometry();
         } else if (!statesPending_ && reportDue_.hasExpired()) {
             // Not a late report of an earlier request: the user changed it.
             managerRestore_ = QRect();
@@ -312,6 +315,36 @@ void TForm::changeEvent(QEvent *event)
         }
     }
     QWidget::changeEvent(event);
+}
+
+// Leaving full screen or the maximised state, a window manager puts back the
+// geometry it kept, maybe after the window set its own: for a while every
+// geometry the manager gives is answered with the window's normal one.
+void TForm::reassertNormalGeometry()
+{
+    if (!managerRestore_.isValid())
+        return;
+    if (restoreDue_.hasExpired()) {
+        managerRestore_ = QRect();
+        return;
+    }
+    if (!(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
+        && geometry() != managerRestore_)
+        setGeometry(managerRestore_);
+}
+
+void TForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (event->spontaneous())
+        reassertNormalGeometry();
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->spontaneous())
+        reassertNormalGeometry();
 }
 
 void TForm::Show()

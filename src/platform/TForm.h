@@ -69,6 +69,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
     // Runs a handler of the window; an error it raises goes to the
     // application's error handling (at start-up: ends the program).
@@ -88,6 +90,7 @@ private:
     void fill(const QRect &area);
     void restoreNormalGeometry();
     void takeOverStates(Qt::WindowStates states);
+    void reassertNormalGeometry();
     bool unplacedCentre() const;
     QPoint centredPosition() const;
 
@@ -102,5 +105,6 @@ private:
     bool settingStates_ = false;
     QRect normalGeometry_;   // while full screen or maximised: where the window returns
     QRect managerRestore_;
+    QDeadlineTimer restoreDue_;  // until then the manager's geometries are answered with managerRestore_
     QDeadlineTimer reportDue_;  // until then a differing report of the manager is a late one   // the normal geometry to set again once the window manager has left its state
 };
