@@ -24,16 +24,20 @@ TForm3::TForm3(QWidget *parent) : TForm(parent)
 bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == kestURL) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The event is taken as a mouse event only once its type says so.
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             kestURLMouseDown(kestURL, mouse->button(), mouse->modifiers(), mouse->position().x(),
                              mouse->position().y());
             break;
-        case QEvent::MouseButtonRelease:
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && kestURL->rect().contains(mouse->position().toPoint()))
                 kestURLClick(kestURL);
             break;
+        }
         case QEvent::MouseButtonDblClick:
             kestURLDblClick(kestURL);
             break;
