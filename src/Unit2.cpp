@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "platform/HomeDir.h"
 #include "platform/KeyRouting.h"
+#include "platform/ListFile.h"
 
 TForm2 *Form2 = nullptr;
 
@@ -57,16 +58,53 @@ void TForm2::ListBox1DblClick(QObject *)
     Form1->PlayEntry(index);
 }
 
+namespace {
+
+// A name with its line breaks shown as "↵", so that a message box shows it
+// on one line.
+QString shownName(QString name)
+{
+    return name.replace(QStringLiteral("\r\n"), QStringLiteral("↵"))
+        .replace(u'\r', u'↵')
+        .replace(u'\n', u'↵');
+}
+
+// Tells which chosen files were left out of the list, and why.
+void tellRefused(const QStringList &refused)
+{
+    QStringList names;
+    for (const QString &name : refused)
+        names << QStringLiteral("«") + shownName(name) + QStringLiteral("»");
+    const QString why = QStringLiteral(
+        "перевод строки (показан как ↵), а в списке воспроизведения каждая запись занимает одну строку.");
+    Dialogs().ShowMessage(
+        refused.size() == 1
+            ? QStringLiteral("Файл ") + names[0] + QStringLiteral(" не добавлен в список: в его имени есть ") + why
+            : QStringLiteral("Эти файлы не добавлены в список: в их именах есть ") + why + QStringLiteral("\n\n")
+                  + names.join(u'\n'));
+}
+
+} // namespace
+
+// Names that the list file could not hold as one line are left out, and the
+// user is told which.
 void TForm2::bAppClick(QObject *)
 {
     OpenDialog1->Filter = MediaFilter;
     if (!OpenDialog1->Execute())
         return;
+    QStringList refused;
     ListBox1->BeginUpdate();
     const QStringList files = OpenDialog1->Files;
-    for (const QString &file : files)
-        ListBox1->Add(file);
+    for (const QString &file : files) {
+        if (ListFile::canHold(file))
+            ListBox1->Add(file);
+        else
+            refused << file;
+    }
     ListBox1->EndUpdate();
+    if (!refused.isEmpty())
+        tellRefused(refused);
 }
 
 void TForm2::bDelClick(QObject *)
