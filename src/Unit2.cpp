@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "platform/HomeDir.h"
 #include "platform/KeyRouting.h"
+#include "platform/TApplication.h"
 #include "platform/ListFile.h"
 
 TForm2 *Form2 = nullptr;
@@ -28,18 +29,18 @@ TForm2::TForm2(QWidget *parent) : TForm(parent)
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->MultiSelect = true;
 
-    connect(ListBox1, &TListBox::OnDblClick, this, [this] { ListBox1DblClick(ListBox1); });
-    connect(bApp, &QPushButton::clicked, this, [this] { bAppClick(bApp); });
-    connect(bDel, &QPushButton::clicked, this, [this] { bDelClick(bDel); });
-    connect(bErase, &QPushButton::clicked, this, [this] { bEraseClick(bErase); });
-    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(bExit); });
-    connect(SearchBox1, &TSearchBox::OnClick, this, [this] { SearchBox1Click(SearchBox1); });
-    KeyRouting::install(this, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+    connect(ListBox1, &TListBox::OnDblClick, this, Handler([this] { ListBox1DblClick(ListBox1); }));
+    connect(bApp, &QPushButton::clicked, this, Handler([this] { bAppClick(bApp); }));
+    connect(bDel, &QPushButton::clicked, this, Handler([this] { bDelClick(bDel); }));
+    connect(bErase, &QPushButton::clicked, this, Handler([this] { bEraseClick(bErase); }));
+    connect(bExit, &QPushButton::clicked, this, Handler([this] { bExitClick(bExit); }));
+    connect(SearchBox1, &TSearchBox::OnClick, this, Handler([this] { SearchBox1Click(SearchBox1); }));
+    KeyRouting::install(this, Handler([this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
         FormKeyDown(this, Key, KeyChar, Shift);
-    });
-    KeyRouting::setKeyDown(SearchBox1, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+    }));
+    KeyRouting::setKeyDown(SearchBox1, Handler([this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
         SearchBox1KeyDown(SearchBox1, Key, KeyChar, Shift);
-    });
+    }));
 }
 
 // Plays the selected entry from its beginning, or tells that its file is

@@ -1,6 +1,7 @@
 #include "Unit3.h"
 
 #include "platform/Dialogs.h"
+#include "platform/TApplication.h"
 #include "platform/SysInfo.h"
 
 #include <QMouseEvent>
@@ -16,7 +17,7 @@ TForm3::TForm3(QWidget *parent) : TForm(parent)
     SetPosition(TFormPosition::DesktopCenter);
     kestURL->setText(VendorUrl);
     kestURL->installEventFilter(this);
-    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(bExit); });
+    connect(bExit, &QPushButton::clicked, this, Handler([this] { bExitClick(bExit); }));
 }
 
 // The link label's mouse events: a press, a click (released over the label)

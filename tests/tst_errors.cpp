@@ -30,10 +30,11 @@ private slots:
         QWidget window;
         auto *button = new TButton(&window);
         int presses = 0;
-        connect(button, &QPushButton::clicked, [&presses] {
-            if (++presses == 1)
-                throw std::runtime_error("Сбой обработчика");
-        });
+        // Connected as the windows connect their handlers.
+        connect(button, &QPushButton::clicked, Handler([&presses] {
+                    if (++presses == 1)
+                        throw std::runtime_error("Сбой обработчика");
+                }));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::mouseClick(button, Qt::LeftButton);
