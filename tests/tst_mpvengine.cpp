@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 // The media player and its video surface over the real libmpv, with silent
@@ -61,6 +62,11 @@ private:
             const int connection = ::accept(listener_, nullptr, nullptr);
             if (connection < 0)
                 return;
+            // A client that neither sends nor reads holds the thread for a
+            // bounded time only, so that the server always stops.
+            const timeval limit{5, 0};
+            setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
             QByteArray request;
             char buffer[4096];
             while (!request.contains("\r\n\r\n")) {
