@@ -3,8 +3,8 @@
 #include "Unit1.h"
 #include "platform/HomeDir.h"
 #include "platform/KeyRouting.h"
-#include "platform/TApplication.h"
 #include "platform/ListFile.h"
+#include "platform/TApplication.h"
 
 TForm2 *Form2 = nullptr;
 

@@ -1,8 +1,8 @@
 #include "Unit3.h"
 
 #include "platform/Dialogs.h"
-#include "platform/TApplication.h"
 #include "platform/SysInfo.h"
+#include "platform/TApplication.h"
 
 #include <QMouseEvent>
 
