@@ -56,8 +56,8 @@ int main()
     bool failed = false;
     qsizetype loaded = 0;
     const double load = timeOf([&] {
-        TextEncoding encoding;
-        loaded = ListFile::load(path, &encoding, &error).size();
+        TextFormat format;
+        loaded = ListFile::load(path, &format, &error).size();
     });
     const double save = timeOf([&] { ListFile::save(path, names, TextEncoding::Utf8, &error); });
 

@@ -14,6 +14,11 @@ cmake -S "$source" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTOLVU_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target fuzz_inifile fuzz_listfile -j "$(nproc)"
 
+# The targets write a file for every input: a folder in memory keeps that fast.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
+
 for name in inifile listfile; do
     # New findings grow a corpus in the build folder; the checked-in seeds are only read.
     corpus="$build/fuzz-corpus/$name"

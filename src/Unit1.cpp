@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "platform/KeyRouting.h"
+#include "platform/TApplication.h"
 
 #include <QMouseEvent>
 
@@ -21,30 +22,30 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     Timer2 = new TTimer(1000, true, this);
     hide = new TTimer(5000, false, this);
 
-    connect(bOpen, &QPushButton::clicked, this, [this] { bOpenClick(bOpen); });
-    connect(bPause, &QPushButton::clicked, this, [this] { bPauseClick(bPause); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
-    connect(bList, &QPushButton::clicked, this, [this] { bListClick(bList); });
-    connect(bPrevious, &QPushButton::clicked, this, [this] { bPreviousClick(bPrevious); });
-    connect(bNext, &QPushButton::clicked, this, [this] { bNextClick(bNext); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
-    connect(Show, &QPushButton::clicked, this, [this] { ShowClick(Show); });
-    connect(bInfo, &QPushButton::clicked, this, [this] { bInfoClick(bInfo); });
-    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(bExit); });
+    connect(bOpen, &QPushButton::clicked, this, Handler([this] { bOpenClick(bOpen); }));
+    connect(bPause, &QPushButton::clicked, this, Handler([this] { bPauseClick(bPause); }));
+    connect(Button2, &QPushButton::clicked, this, Handler([this] { Button2Click(Button2); }));
+    connect(bList, &QPushButton::clicked, this, Handler([this] { bListClick(bList); }));
+    connect(bPrevious, &QPushButton::clicked, this, Handler([this] { bPreviousClick(bPrevious); }));
+    connect(bNext, &QPushButton::clicked, this, Handler([this] { bNextClick(bNext); }));
+    connect(Button1, &QPushButton::clicked, this, Handler([this] { Button1Click(Button1); }));
+    connect(Show, &QPushButton::clicked, this, Handler([this] { ShowClick(Show); }));
+    connect(bInfo, &QPushButton::clicked, this, Handler([this] { bInfoClick(bInfo); }));
+    connect(bExit, &QPushButton::clicked, this, Handler([this] { bExitClick(bExit); }));
 
-    connect(Timer1, &TTimer::OnTimer, this, [this] { Timer1Timer(Timer1); });
-    connect(Timer2, &TTimer::OnTimer, this, [this] { Timer2Timer(Timer2); });
-    connect(hide, &TTimer::OnTimer, this, [this] { hideTimer(hide); });
-    connect(TrackBar, &TTrackBar::OnChange, this, [this] { TrackBarChange(TrackBar); });
-    connect(VolumeBar, &TTrackBar::OnChange, this, [this] { VolumeBarChange(VolumeBar); });
+    connect(Timer1, &TTimer::OnTimer, this, Handler([this] { Timer1Timer(Timer1); }));
+    connect(Timer2, &TTimer::OnTimer, this, Handler([this] { Timer2Timer(Timer2); }));
+    connect(hide, &TTimer::OnTimer, this, Handler([this] { hideTimer(hide); }));
+    connect(TrackBar, &TTrackBar::OnChange, this, Handler([this] { TrackBarChange(TrackBar); }));
+    connect(VolumeBar, &TTrackBar::OnChange, this, Handler([this] { VolumeBarChange(VolumeBar); }));
 
     ToolBar1->installEventFilter(this);
-    KeyRouting::install(this, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+    KeyRouting::install(this, Handler([this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
         FormKeyDown(this, Key, KeyChar, Shift);
-    });
-    KeyRouting::setKeyDown(VolumeBar, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+    }));
+    KeyRouting::setKeyDown(VolumeBar, Handler([this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
         VolumeBarKeyDown(VolumeBar, Key, KeyChar, Shift);
-    });
+    }));
 }
 
 // A double-click on the tool bar's own surface toggles full screen; one on a

@@ -93,7 +93,7 @@ protected:
     void OnClose() override { FormClose(this); }
 
 private:
-    TextEncoding listEncoding_ = TextEncoding::Utf8;   // the list file's, as read at start
+    TextFormat listFormat_;   // the list file's, as read at start
 };
 
 extern TForm1 *Form1;

@@ -54,7 +54,7 @@ void TForm1::FormShow(QObject *)
     showHint->setText(QStringLiteral("showHint"));
 
     const QString list = listPath();
-    if (!FileExists(list) && !ListFile::save(list, Form2->ListBox1->Items(), listEncoding_, &error))
+    if (!FileExists(list) && !ListFile::save(list, Form2->ListBox1->Items(), listFormat_, &error))
         failCreate(list, error);
 
     const QString settings = settingsPath();
@@ -93,7 +93,7 @@ void TForm1::FormShow(QObject *)
     }
 
     if (FileExists(list)) {
-        const QStringList entries = ListFile::load(list, &listEncoding_, &error);
+        const QStringList entries = ListFile::load(list, &listFormat_, &error);
         if (!error.isEmpty())
             failRead(list, error);
         Form2->ListBox1->SetItems(entries);
@@ -144,7 +144,7 @@ void TForm1::FormClose(QObject *)
     const QString list = listPath();
     if (FileExists(list) || Form2->SearchBox1->text().isEmpty()) {
         error.clear();
-        if (!ListFile::save(list, Form2->ListBox1->Items(), listEncoding_, &error))
+        if (!ListFile::save(list, Form2->ListBox1->Items(), listFormat_, &error))
             Dialogs().ShowError(QStringLiteral("Не удалось сохранить список воспроизведения в файл ") + list
                                 + QStringLiteral(": ") + error);
     }

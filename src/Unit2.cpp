@@ -3,6 +3,8 @@
 #include "Unit1.h"
 #include "platform/HomeDir.h"
 #include "platform/KeyRouting.h"
+#include "platform/ListFile.h"
+#include "platform/TApplication.h"
 
 TForm2 *Form2 = nullptr;
 
@@ -27,18 +29,18 @@ TForm2::TForm2(QWidget *parent) : TForm(parent)
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->MultiSelect = true;
 
-    connect(ListBox1, &TListBox::OnDblClick, this, [this] { ListBox1DblClick(ListBox1); });
-    connect(bApp, &QPushButton::clicked, this, [this] { bAppClick(bApp); });
-    connect(bDel, &QPushButton::clicked, this, [this] { bDelClick(bDel); });
-    connect(bErase, &QPushButton::clicked, this, [this] { bEraseClick(bErase); });
-    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(bExit); });
-    connect(SearchBox1, &TSearchBox::OnClick, this, [this] { SearchBox1Click(SearchBox1); });
-    KeyRouting::install(this, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+    connect(ListBox1, &TListBox::OnDblClick, this, Handler([this] { ListBox1DblClick(ListBox1); }));
+    connect(bApp, &QPushButton::clicked, this, Handler([this] { bAppClick(bApp); }));
+    connect(bDel, &QPushButton::clicked, this, Handler([this] { bDelClick(bDel); }));
+    connect(bErase, &QPushButton::clicked, this, Handler([this] { bEraseClick(bErase); }));
+    connect(bExit, &QPushButton::clicked, this, Handler([this] { bExitClick(bExit); }));
+    connect(SearchBox1, &TSearchBox::OnClick, this, Handler([this] { SearchBox1Click(SearchBox1); }));
+    KeyRouting::install(this, Handler([this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
         FormKeyDown(this, Key, KeyChar, Shift);
-    });
-    KeyRouting::setKeyDown(SearchBox1, [this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
+    }));
+    KeyRouting::setKeyDown(SearchBox1, Handler([this](quint16 &Key, QChar &KeyChar, Qt::KeyboardModifiers Shift) {
         SearchBox1KeyDown(SearchBox1, Key, KeyChar, Shift);
-    });
+    }));
 }
 
 // Plays the selected entry from its beginning, or tells that its file is
@@ -57,16 +59,53 @@ void TForm2::ListBox1DblClick(QObject *)
     Form1->PlayEntry(index);
 }
 
+namespace {
+
+// A name with its line breaks shown as "↵", so that a message box shows it
+// on one line.
+QString shownName(QString name)
+{
+    return name.replace(QStringLiteral("\r\n"), QStringLiteral("↵"))
+        .replace(u'\r', u'↵')
+        .replace(u'\n', u'↵');
+}
+
+// Tells which chosen files were left out of the list, and why.
+void tellRefused(const QStringList &refused)
+{
+    QStringList names;
+    for (const QString &name : refused)
+        names << QStringLiteral("«") + shownName(name) + QStringLiteral("»");
+    const QString why = QStringLiteral(
+        "перевод строки (показан как ↵), а в списке воспроизведения каждая запись занимает одну строку.");
+    Dialogs().ShowMessage(
+        refused.size() == 1
+            ? QStringLiteral("Файл ") + names[0] + QStringLiteral(" не добавлен в список: в его имени есть ") + why
+            : QStringLiteral("Эти файлы не добавлены в список: в их именах есть ") + why + QStringLiteral("\n\n")
+                  + names.join(u'\n'));
+}
+
+} // namespace
+
+// Names that the list file could not hold as one line are left out, and the
+// user is told which.
 void TForm2::bAppClick(QObject *)
 {
     OpenDialog1->Filter = MediaFilter;
     if (!OpenDialog1->Execute())
         return;
+    QStringList refused;
     ListBox1->BeginUpdate();
     const QStringList files = OpenDialog1->Files;
-    for (const QString &file : files)
-        ListBox1->Add(file);
+    for (const QString &file : files) {
+        if (ListFile::canHold(file))
+            ListBox1->Add(file);
+        else
+            refused << file;
+    }
     ListBox1->EndUpdate();
+    if (!refused.isEmpty())
+        tellRefused(refused);
 }
 
 void TForm2::bDelClick(QObject *)

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/SysInfo.h"
+#include "platform/TApplication.h"
 
 #include <QMouseEvent>
 
@@ -16,7 +17,7 @@ TForm3::TForm3(QWidget *parent) : TForm(parent)
     SetPosition(TFormPosition::DesktopCenter);
     kestURL->setText(VendorUrl);
     kestURL->installEventFilter(this);
-    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(bExit); });
+    connect(bExit, &QPushButton::clicked, this, Handler([this] { bExitClick(bExit); }));
 }
 
 // The link label's mouse events: a press, a click (released over the label)
@@ -24,16 +25,20 @@ TForm3::TForm3(QWidget *parent) : TForm(parent)
 bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == kestURL) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The event is taken as a mouse event only once its type says so.
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             kestURLMouseDown(kestURL, mouse->button(), mouse->modifiers(), mouse->position().x(),
                              mouse->position().y());
             break;
-        case QEvent::MouseButtonRelease:
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && kestURL->rect().contains(mouse->position().toPoint()))
                 kestURLClick(kestURL);
             break;
+        }
         case QEvent::MouseButtonDblClick:
             kestURLDblClick(kestURL);
             break;

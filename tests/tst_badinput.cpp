@@ -300,6 +300,11 @@ void TestBadInput::settingsFile_data()
     QTest::newRow("invalid UTF-8 in a key of its own")
         << QByteArray("[List]\nRepeat=1\nNote=caf\xE9 \xC3\x28\n") << true << utf8Mark
         << QByteArray("\nNote=caf\xE9 \xC3\x28\n");
+    QTest::newRow("Latin-1 byte at the very end")
+        << QByteArray("[List]\nRepeat=1\nNote=caf\xE9") << true << utf8Mark << QByteArray("\nNote=caf\xE9\n");
+    QTest::newRow("UTF-16 LE with an odd last byte")
+        << utf16(valid, true) + "\xE9" << true << QByteArray("\xFF\xFE")
+        << utf16(QStringLiteral("\n\n"), true).sliced(2) + "\xE9";
 }
 
 // Start-up goes through with defaults for what cannot be read, and close
@@ -343,10 +348,14 @@ void TestBadInput::listFile_data()
                 + ".mp3\n";
     QTest::newRow("100,000 entries") << many << 100000;
     QTest::newRow("1 MB line") << "/m/" + QByteArray(1024 * 1024, 'x') + ".mp3\n/m/next.mp3\n" << 2;
+    QTest::newRow("Latin-1 byte at the very end") << QByteArray("/m/good.mp3\n/m/Caf\xE9") << 2;
+    QTest::newRow("cut-off character at the very end, after a mark")
+        << QByteArray("\xEF\xBB\xBF/m/good.mp3\n/m/\xD0") << 2;
 }
 
 // The list loads whole, and close writes every entry back byte for byte:
-// the file changes only by the UTF-8 byte-order mark it gains.
+// the file changes only by the UTF-8 byte-order mark and the final line
+// break it gains.
 void TestBadInput::listFile()
 {
     QFETCH(QByteArray, contents);
@@ -360,7 +369,9 @@ void TestBadInput::listFile()
 
     QCOMPARE(forms.dialogs.errors, QStringList());
     const QByteArray mark("\xEF\xBB\xBF");
-    const QByteArray expected = contents.startsWith(mark) ? contents : mark + contents;
+    QByteArray expected = contents.startsWith(mark) ? contents : mark + contents;
+    if (!expected.endsWith('\n'))
+        expected += '\n';
     const QByteArray saved = forms.readHome(QStringLiteral("tolvu.listbox.ini"));
     if (saved != expected) {
         // Name the first entry that changed rather than dumping the file.

@@ -2,16 +2,25 @@
 
 #include "platform/TApplication.h"
 #include "platform/TButton.h"
+#include "platform/WholeFile.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // The application's default error handling: an error that escapes an event
 // handler is shown and the program goes on; an error at start-up ends the
-// program with its message and a non-zero exit status.
+// program with its message and a non-zero exit status. Every wait for the
+// player and for the helper programs has a bound.
 class TestErrors : public QObject {
     Q_OBJECT
 private slots:
@@ -21,10 +30,11 @@ private slots:
         QWidget window;
         auto *button = new TButton(&window);
         int presses = 0;
-        connect(button, &QPushButton::clicked, [&presses] {
-            if (++presses == 1)
-                throw std::runtime_error("Сбой обработчика");
-        });
+        // Connected as the windows connect their handlers.
+        connect(button, &QPushButton::clicked, Handler([&presses] {
+                    if (++presses == 1)
+                        throw std::runtime_error("Сбой обработчика");
+                }));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -36,39 +46,119 @@ private slots:
 
     void startUpErrorEndsTheProgram()
     {
-        const QString player = QString::fromLocal8Bit(qgetenv("TOLVU_TEST_BUILD")) + QStringLiteral("/../tolvu-player");
-        if (!QFile::exists(player))
-            QSKIP("the player executable is not built");
         // A home "directory" that is a plain file: neither file can be made.
         QTemporaryDir dir;
         const QString home = dir.filePath(QStringLiteral("home"));
         QFile f(home);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
+        expectStartUpError(home, QStringLiteral("tolvu.listbox.ini"));
+    }
 
+    // Only regular files of a sane size are read: anything else in place of
+    // either file ends start-up at once with the message, as an unreadable
+    // file does, instead of waiting for a writer or reading without end.
+    void startUpRefusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        for (const char *file : {"tolvu.settings.ini", "tolvu.listbox.ini"}) {
+            for (const char *kind : {"named pipe", "socket", "link to /dev/zero", "larger than 1 GB"})
+                QTest::addRow("%s, %s", file, kind) << QString::fromLatin1(file) << QString::fromLatin1(kind);
+        }
+    }
+    void startUpRefusesWhatIsNoFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QTemporaryDir home;
+        const QByteArray path = QFile::encodeName(home.filePath(file));
+        int socketFd = -1;
+        if (kind == "named pipe") {
+            QCOMPARE(mkfifo(path.constData(), 0644), 0);
+        } else if (kind == "socket") {
+            socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.constData(), path.size());
+            QCOMPARE(bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        } else if (kind == "link to /dev/zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), home.filePath(file)));
+        } else {
+            QFile big(home.filePath(file));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(MaxWholeFileSize + 1));    // sparse: takes no room on disk
+        }
+        expectStartUpError(home.path(), file);
+        if (socketFd >= 0)
+            ::close(socketFd);
+    }
+
+private:
+    // Starts the player with the given home directory and expects start-up
+    // to end with the message that names the file, and exit status 1.
+    static void expectStartUpError(const QString &home, const QString &file)
+    {
+        const QString player = QString::fromLocal8Bit(qgetenv("TOLVU_TEST_BUILD")) + QStringLiteral("/../tolvu-player");
+        if (!QFile::exists(player))
+            QSKIP("the player executable is not built");
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
         process.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
         process.start(player, {});
-        QVERIFY(process.waitForStarted());
+        QVERIFY(process.waitForStarted(10000));
+        auto cleanup = qScopeGuard([&] {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        });
         QByteArray errors;
-        QTRY_VERIFY_WITH_TIMEOUT((errors += process.readAllStandardError()).contains("tolvu.listbox.ini")
+        QTRY_VERIFY_WITH_TIMEOUT((errors += process.readAllStandardError()).contains(file.toUtf8())
                                      || process.state() == QProcess::NotRunning,
                                  20000);
-        QVERIFY(errors.contains("tolvu-player: "));
-        // The error box waits for the user: answer it with Enter.
-        const QString pid = QString::number(process.processId());
-        for (int i = 0; i < 100 && process.state() == QProcess::Running; ++i) {
-            QProcess::execute(QStringLiteral("sh"),
-                              {QStringLiteral("-c"), QStringLiteral("w=$(xdotool search --sync --onlyvisible --pid %1 | tail -1) "
-                                                                    "&& xdotool windowfocus $w key Return").arg(pid)});
-            process.waitForFinished(200);
-        }
-        if (process.state() != QProcess::NotRunning)
-            QVERIFY(process.waitForFinished(10000));
+        qInfo("message after %lld ms", qint64(clock.elapsed()));
+        QVERIFY2(errors.contains("tolvu-player: "), errors.constData());
+        QVERIFY2(errors.contains(QFile::encodeName(home)), errors.constData());
+        answerErrorBox(process, 20000);
+        QCOMPARE(process.state(), QProcess::NotRunning);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
+    }
+
+    // Runs a helper program, killed when it has not ended within timeoutMs.
+    static QByteArray run(const QString &program, const QStringList &args, int timeoutMs = 5000)
+    {
+        QProcess helper;
+        helper.start(program, args);
+        if (!helper.waitForFinished(timeoutMs)) {
+            helper.kill();
+            helper.waitForFinished(1000);
+        }
+        return helper.readAllStandardOutput();
+    }
+
+    // The error box waits for the user: answers it with Enter until the
+    // player ends or the time is up.
+    static void answerErrorBox(QProcess &process, int timeoutMs)
+    {
+        const QString pid = QString::number(process.processId());
+        QDeadlineTimer deadline(timeoutMs);
+        while (process.state() == QProcess::Running && !deadline.hasExpired()) {
+            const QList<QByteArray> windows =
+                run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--pid"), pid})
+                    .split('\n');
+            const QByteArray window = windows.size() > 1 ? windows[windows.size() - 2] : QByteArray();
+            if (!window.isEmpty())
+                run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::fromLatin1(window),
+                                                QStringLiteral("key"), QStringLiteral("Return")});
+            process.waitForFinished(200);
+        }
     }
 };
 

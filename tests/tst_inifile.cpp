@@ -366,6 +366,21 @@ private slots:
         QTest::newRow("empty section and trimmed header")
             << QByteArray("[Empty]\n[ Form ]\nTop=1\n") << IniWrites{{"Form", "Top", 5}}
             << bom + "[Empty]\n\n[Form]\nTop=5\n\n";
+        QTest::newRow("incomplete UTF-8 character at the very end kept")
+            << QByteArray("[List]\nPos=0\nNote=caf\xE9") << IniWrites{{"List", "Pos", 1}}
+            << bom + "[List]\nPos=1\nNote=caf\xE9\n\n";
+        QTest::newRow("incomplete UTF-8 character before the final break kept")
+            << QByteArray("[List]\nPos=0\nNote=caf\xE9\n") << IniWrites{{"List", "Pos", 1}}
+            << bom + "[List]\nPos=1\nNote=caf\xE9\n\n";
+        QTest::newRow("cut-off UTF-8 character in a header at the end kept")
+            << QByteArray("[List]\nPos=0\n[\xF0\x9F\x98") << IniWrites{{"List", "Pos", 1}}
+            << bom + "[List]\nPos=1\n[\xF0\x9F\x98\n\n";
+        QTest::newRow("odd last byte of UTF-16LE kept at the end")
+            << encoded(TextEncoding::Utf16LE, "[List]\nPos=0\nNote=x") + "\xE9" << IniWrites{{"List", "Pos", 1}}
+            << encoded(TextEncoding::Utf16LE, "[List]\nPos=1\nNote=x\n\n") + "\xE9";
+        QTest::newRow("odd last byte of UTF-16BE after the final break kept at the end")
+            << encoded(TextEncoding::Utf16BE, "[List]\nPos=0\n") + QByteArray(1, '\0') << IniWrites{{"List", "Pos", 1}}
+            << encoded(TextEncoding::Utf16BE, "[List]\nPos=1\n\n") + QByteArray(1, '\0');
         QTest::newRow("value unchanged still written")
             << QByteArray("; gone\n[Form]\nTop=1\n") << IniWrites{{"Form", "Top", 1}}
             << bom + "[Form]\nTop=1\n\n";

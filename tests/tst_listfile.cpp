@@ -78,10 +78,10 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(TextEncoding, encoding);
         writeFile(path_, file);
-        TextEncoding found = TextEncoding::Utf16BE;
+        TextFormat found = TextEncoding::Utf16BE;
         QString error = "left from before";
         QCOMPARE(ListFile::load(path_, &found, &error), entries);
-        QCOMPARE(found, encoding);
+        QCOMPARE(found.encoding, encoding);
         QVERIFY(error.isEmpty());
     }
 
@@ -112,24 +112,75 @@ private slots:
         QVERIFY2(ListFile::save(path_, entries, encoding, &error), qPrintable(error));
         QCOMPARE(readFile(path_), expected);
 
-        TextEncoding found;
+        TextFormat found;
         QCOMPARE(ListFile::load(path_, &found), entries);
-        QCOMPARE(found, encoding);
+        QCOMPARE(found.encoding, encoding);
+    }
+
+    // What was read is written back byte for byte; the file changes only as
+    // every save changes it (the mark, LF after each entry). A character cut
+    // off at the end is no exception, with or without a final break: in
+    // UTF-8 its bytes stay in the last entry, and in UTF-16 a lone last byte
+    // stays the file's last byte.
+    void roundTripKeepsEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+
+        const QByteArray mark = "\xEF\xBB\xBF";
+        QTest::newRow("UTF-8, Latin-1 byte at the end, no final break")
+            << QByteArray("/m/a.mp3\n/m/Caf\xE9") << mark + "/m/a.mp3\n/m/Caf\xE9\n";
+        QTest::newRow("UTF-8, Latin-1 byte at the end, final break")
+            << QByteArray("/m/a.mp3\n/m/Caf\xE9\n") << mark + "/m/a.mp3\n/m/Caf\xE9\n";
+        QTest::newRow("UTF-8 with mark, two of three bytes at the end")
+            << mark + "/m/\xE2\x82" << mark + "/m/\xE2\x82\n";
+        QTest::newRow("UTF-8, three of four bytes at the end, CR LF")
+            << QByteArray("/m/a\r\n/m/\xF0\x9F\x98") << mark + "/m/a\n/m/\xF0\x9F\x98\n";
+        QTest::newRow("UTF-8, lead byte alone at the end") << QByteArray("/m/\xC3") << mark + "/m/\xC3\n";
+        QTest::newRow("UTF-16LE, odd last byte, no final break")
+            << bytes("\xFF\xFE" "a\0b") << bytes("\xFF\xFE" "a\0\n\0b");
+        QTest::newRow("UTF-16LE, odd last byte after a final break")
+            << bytes("\xFF\xFE" "a\0\n\0b") << bytes("\xFF\xFE" "a\0\n\0b");
+        QTest::newRow("UTF-16BE, odd last byte, no final break")
+            << bytes("\xFE\xFF" "\0a\0") << bytes("\xFE\xFF" "\0a\0\n\0");
+        QTest::newRow("UTF-16BE, odd byte alone after the mark") << bytes("\xFE\xFF\x41") << bytes("\xFE\xFF\x41");
+        QTest::newRow("UTF-16LE, lone high surrogate at the end")
+            << bytes("\xFF\xFE" "a\0\x3D\xD8") << bytes("\xFF\xFE" "a\0\x3D\xD8\n\0");
+        QTest::newRow("UTF-16LE, half a surrogate pair and an odd byte")
+            << bytes("\xFF\xFE" "a\0\x3D\xD8\x00") << bytes("\xFF\xFE" "a\0\x3D\xD8\n\0\x00");
+    }
+    void roundTripKeepsEveryByte()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        writeFile(path_, file);
+        TextFormat format;
+        QString error;
+        const QStringList entries = ListFile::load(path_, &format, &error);
+        QVERIFY(error.isEmpty());
+        QVERIFY2(ListFile::save(path_, entries, format, &error), qPrintable(error));
+        QCOMPARE(readFile(path_), saved);
+
+        // And once saved, the file stays as it is.
+        TextFormat again;
+        QCOMPARE(ListFile::load(path_, &again), entries);
+        QVERIFY(ListFile::save(path_, entries, again));
+        QCOMPARE(readFile(path_), saved);
     }
 
     void missingFile()
     {
-        TextEncoding found = TextEncoding::Utf16LE;
+        TextFormat found = TextEncoding::Utf16LE;
         QString error;
         QCOMPARE(ListFile::load(path_, &found, &error), QStringList{});
-        QCOMPARE(found, TextEncoding::Utf8);
+        QCOMPARE(found.encoding, TextEncoding::Utf8);
         QVERIFY(error.isEmpty());
     }
 
     void folderInPlaceOfFile()
     {
         QVERIFY(QDir().mkpath(path_));
-        TextEncoding found;
+        TextFormat found;
         QString error;
         QCOMPARE(ListFile::load(path_, &found, &error), QStringList{});
         QVERIFY(!error.isEmpty());
@@ -143,7 +194,7 @@ private slots:
         for (int i = 0; i < 100000; ++i)
             entries << QString("/home/user/Музыка/Альбом %1/Дорожка %2.mp3").arg(i / 12).arg(i);
         QVERIFY(ListFile::save(path_, entries, TextEncoding::Utf8));
-        TextEncoding found;
+        TextFormat found;
         QCOMPARE(ListFile::load(path_, &found), entries);
     }
 
@@ -162,17 +213,18 @@ private slots:
     {
         QFETCH(QByteArray, file);
         writeFile(path_, file);
-        TextEncoding encoding;
+        TextFormat format;
         QString error;
-        const QStringList entries = ListFile::load(path_, &encoding, &error);
+        const QStringList entries = ListFile::load(path_, &format, &error);
         QVERIFY(error.isEmpty());
         for (const QString &entry : entries)
             QVERIFY(!entry.contains(u'\n') && !entry.contains(u'\r'));
 
-        QVERIFY(ListFile::save(path_, entries, encoding, &error));
-        TextEncoding again;
+        QVERIFY(ListFile::save(path_, entries, format, &error));
+        TextFormat again;
         QVERIFY(ListFile::load(path_, &again) == entries);
-        QCOMPARE(again, encoding);
+        QCOMPARE(again.encoding, format.encoding);
+        QCOMPARE(again.oddByte, format.oddByte);
     }
 
     void failedSaveKeepsOldFile()

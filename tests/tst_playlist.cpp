@@ -4,6 +4,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "platform/ListFile.h"
 
 #include <QListView>
 #include <QSignalSpy>
@@ -103,6 +104,54 @@ private slots:
         QCOMPARE(inserted.count(), insertions);
         // Selection, state controls, captions and player stay as they were.
         QCOMPARE(PlayState::snapshot(), before);
+    }
+
+    // The list file holds one entry per line: a chosen name with a line
+    // break in it is left out with a message naming it, the others are
+    // added, and after the close the file holds exactly the list.
+    void addRefusesNamesWithLineBreaks_data()
+    {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("message");
+
+        const QString why = QStringLiteral(
+            "перевод строки (показан как ↵), а в списке воспроизведения каждая запись занимает одну строку.");
+        auto one = [&](const QString &shown) {
+            return QStringLiteral("Файл «") + shown + QStringLiteral("» не добавлен в список: в его имени есть ") + why;
+        };
+        const QStringList around{"/music/c.mp3", "/music/d.mp3"};
+        QTest::newRow("LF") << QStringList{"/music/c.mp3", "/music/new\nline.mp4", "/music/d.mp3"} << around
+                            << one(QStringLiteral("/music/new↵line.mp4"));
+        QTest::newRow("CR") << QStringList{"/music/c.mp3", "/music/new\rline.mp4", "/music/d.mp3"} << around
+                            << one(QStringLiteral("/music/new↵line.mp4"));
+        QTest::newRow("CR LF") << QStringList{"/music/c.mp3", "/music/new\r\nline.mp4", "/music/d.mp3"} << around
+                               << one(QStringLiteral("/music/new↵line.mp4"));
+        QTest::newRow("break at the end of the name")
+            << QStringList{"/music/c.mp3", "/music/c.mp3\n", "/music/d.mp3"} << around
+            << one(QStringLiteral("/music/c.mp3↵"));
+        QTest::newRow("two refused, none added")
+            << QStringList{"/music/a\nb.mp3", "/music/\r.wav"} << QStringList{}
+            << QStringLiteral("Эти файлы не добавлены в список: в их именах есть ") + why
+                   + QStringLiteral("\n\n«/music/a↵b.mp3»\n«/music/↵.wav»");
+        QTest::newRow("none refused: no message") << around << around << QString();
+    }
+
+    void addRefusesNamesWithLineBreaks()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, added);
+        QFETCH(QString, message);
+        const QStringList list{"/music/a.mp3", "/music/b.mp3"};
+        forms_->setList(list);
+        forms_->dialogs.queueOpen(chosen);
+
+        QTest::mouseClick(Form2->bApp, Qt::LeftButton);
+        QCOMPARE(Form2->ListBox1->Items(), list + added);
+        QCOMPARE(forms_->dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+
+        forms_->close();
+        QCOMPARE(ListFile::decode(forms_->readHome(QStringLiteral("tolvu.listbox.ini"))), list + added);
     }
 
     void addWhilePlayingKeepsPlayingAndTheCaption()

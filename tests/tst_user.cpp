@@ -16,12 +16,19 @@
 // and judged by the two files it leaves in its home directory.
 namespace {
 
-QString run(const QString &program, const QStringList &args, int timeoutMs = 20000)
+// Runs a helper program, killed when it has not ended in time; exitCode
+// receives -1 then.
+QString run(const QString &program, const QStringList &args, int timeoutMs = 20000, int *exitCode = nullptr)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(timeoutMs))
+    const bool ended = p.waitForFinished(timeoutMs);
+    if (!ended) {
         p.kill();
+        p.waitForFinished(1000);
+    }
+    if (exitCode)
+        *exitCode = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     QString out = QString::fromUtf8(p.readAllStandardOutput());
     if (out.endsWith(QLatin1Char('\n')))
         out.chop(1);
@@ -100,11 +107,12 @@ private slots:
         const QString one = home.filePath(QStringLiteral("one.wav"));
         const QString two = home.filePath(QStringLiteral("two.wav"));
         for (const QString &path : {one, two}) {
-            QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
-                                       {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                        QStringLiteral("sine=frequency=440:duration=1"), path}),
-                     0);
+            int exitCode = -1;
+            run(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"), path},
+                60000, &exitCode);
+            QCOMPARE(exitCode, 0);
         }
         const QByteArray bom("\xEF\xBB\xBF");
         const QByteArray list = bom + one.toUtf8() + '\n' + two.toUtf8() + '\n';

@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 bool startingUpNow = false;
@@ -56,6 +57,20 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 void TApplication::HandleException(const std::exception &error)
 {
     Dialogs().ShowError(QString::fromUtf8(error.what()));
+}
+
+void TApplication::RunHandler(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &error) {
+        if (startingUpNow)
+            KeepStartupError(std::current_exception());
+        else
+            HandleException(error);
+    } catch (...) {
+        HandleException(std::runtime_error("Неизвестная ошибка."));
+    }
 }
 
 void TApplication::SetStartingUp(bool on) { startingUpNow = on; }

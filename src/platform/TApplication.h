@@ -3,6 +3,9 @@
 #include <QApplication>
 
 #include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
 
 // The application object: the player's name, icon, style and language. An error that escapes an event handler is shown in
 // an error box with its text, and the program goes on.
@@ -22,4 +25,25 @@ public:
     static bool StartingUp();
     static void KeepStartupError(std::exception_ptr error);
     static std::exception_ptr TakeStartupError();
+
+    // Runs an event handler of the windows. An error it raises is handled
+    // right here, as by the default error handling (while the program
+    // starts, it is kept to end the program), so that it never passes
+    // through the toolkit's code, which does not let errors through safely.
+    static void RunHandler(const std::function<void()> &handler);
 };
+
+// A handler of a signal, a timer or a key of the windows, run by RunHandler.
+// A handler without parameters leaves a signal's arguments aside.
+template <typename F>
+auto Handler(F handler)
+{
+    return [handler = std::move(handler)](auto &&...args) {
+        TApplication::RunHandler([&] {
+            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        });
+    };
+}

@@ -386,12 +386,5 @@ void TForm::closeEvent(QCloseEvent *event)
 
 void TForm::runHandler(const std::function<void()> &handler)
 {
-    try {
-        handler();
-    } catch (const std::exception &error) {
-        if (TApplication::StartingUp())
-            TApplication::KeepStartupError(std::current_exception());
-        else
-            TApplication::HandleException(error);
-    }
+    TApplication::RunHandler(handler);
 }

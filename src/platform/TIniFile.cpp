@@ -189,7 +189,7 @@ TIniFile::TIniFile(const QString &fileName)
 {
     QByteArray bytes;
     if (ReadWholeFile(fileName, &bytes, &readError_)) {
-        text_ = DecodeText(bytes, &encoding_);
+        text_ = DecodeText(bytes, &format_);
         parse();
     }
 }
@@ -197,7 +197,7 @@ TIniFile::TIniFile(const QString &fileName)
 TIniFile TIniFile::fromData(QByteArrayView data)
 {
     TIniFile ini;
-    ini.text_ = DecodeText(data, &ini.encoding_);
+    ini.text_ = DecodeText(data, &ini.format_);
     ini.parse();
     return ini;
 }
@@ -323,7 +323,7 @@ QString TIniFile::decimalSeparator()
 
 QByteArray TIniFile::data() const
 {
-    TextEncoder text(encoding_, text_.size());
+    TextEncoder text(format_, text_.size());
     for (const Section &section : sections_) {
         text << u"[" << section.name << u"]\n";
         for (const Line &line : section.lines) {

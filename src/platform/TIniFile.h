@@ -33,7 +33,7 @@ public:
     static TIniFile fromData(QByteArrayView data);
 
     QString FileName() const { return fileName_; }
-    TextEncoding Encoding() const { return encoding_; }
+    TextEncoding Encoding() const { return format_.encoding; }
     // Why an existing file could not be read; empty when all went well.
     QString ReadError() const { return readError_; }
 
@@ -90,7 +90,7 @@ private:
 
     QString fileName_;
     QString readError_;
-    TextEncoding encoding_ = TextEncoding::Utf8;
+    TextFormat format_;
     QString text_;               // the file as read
     QList<QString> written_;     // names and values written since
     QList<Section> sections_;

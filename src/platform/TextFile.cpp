@@ -1,29 +1,23 @@
 #include "platform/TextFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
 namespace {
 
-QString decodeUtf16(QByteArrayView bytes, bool littleEndian)
+QString decodeUtf16(QByteArrayView bytes, bool littleEndian, QByteArray *oddByte)
 {
     const qsizetype units = bytes.size() / 2;
-    QString text(units + (bytes.size() % 2), Qt::Uninitialized);
+    QString text(units, Qt::Uninitialized);
     if (littleEndian)
         qFromLittleEndian<char16_t>(bytes.data(), units, text.data());
     else
         qFromBigEndian<char16_t>(bytes.data(), units, text.data());
-    // A lone trailing byte is half a character: keep a trace of it.
-    if (bytes.size() % 2)
-        text[units] = QChar::ReplacementCharacter;
+    *oddByte = bytes.sliced(2 * units).toByteArray();
     return text;
 }
 
@@ -105,32 +99,36 @@ bool startsWith(QByteArrayView bytes, std::initializer_list<unsigned char> mark)
 
 } // namespace
 
-QString DecodeText(QByteArrayView bytes, TextEncoding *encoding)
+QString DecodeText(QByteArrayView bytes, TextFormat *format)
 {
-    TextEncoding found = TextEncoding::Utf8;
+    TextFormat found;
     QString text;
     if (startsWith(bytes, {0xFF, 0xFE})) {
-        found = TextEncoding::Utf16LE;
-        text = decodeUtf16(bytes.sliced(2), true);
+        found.encoding = TextEncoding::Utf16LE;
+        text = decodeUtf16(bytes.sliced(2), true, &found.oddByte);
     } else if (startsWith(bytes, {0xFE, 0xFF})) {
-        found = TextEncoding::Utf16BE;
-        text = decodeUtf16(bytes.sliced(2), false);
+        found.encoding = TextEncoding::Utf16BE;
+        text = decodeUtf16(bytes.sliced(2), false, &found.oddByte);
     } else {
         if (startsWith(bytes, {0xEF, 0xBB, 0xBF}))
             bytes = bytes.sliced(3);
         // A second mark is text; QString::fromUtf8 would drop it too.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        // Stateless: a character cut off at the very end is an error, not
+        // input held back for more bytes that never come.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
         text = decoder(bytes);
         if (decoder.hasError())
             text = decodeUtf8KeepingBytes(bytes);
     }
-    if (encoding)
-        *encoding = found;
+    if (format)
+        *format = found;
     return text;
 }
 
-TextEncoder::TextEncoder(TextEncoding encoding, qsizetype expectedLength)
-    : encoding_(encoding)
+TextEncoder::TextEncoder(const TextFormat &format, qsizetype expectedLength)
+    : encoding_(format.encoding)
+    , oddByte_(format.oddByte)
     , utf8_(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless)
 {
     switch (encoding_) {
@@ -190,67 +188,16 @@ TextEncoder &TextEncoder::operator<<(QStringView text)
 
 QByteArray TextEncoder::take()
 {
+    if (!oddByte_.isEmpty()) {
+        std::memcpy(reserve(oddByte_.size()), oddByte_.constData(), oddByte_.size());
+        used_ += oddByte_.size();
+    }
     bytes_.truncate(used_);
     used_ = 0;
     return std::exchange(bytes_, QByteArray());
 }
 
-QByteArray EncodeText(QStringView text, TextEncoding encoding)
+QByteArray EncodeText(QStringView text, const TextFormat &format)
 {
-    return (TextEncoder(encoding, text.size()) << text).take();
-}
-
-bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error)
-{
-    bytes->clear();
-    if (error)
-        error->clear();
-    QFileInfo info(path);
-    if (!info.exists())
-        return true;
-    auto fail = [&](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    // QFile refuses a folder but gives no reason for it.
-    if (info.isDir())
-        return fail(qt_error_string(EISDIR));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(path))
-            return true;
-        return fail(file.errorString());
-    }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        bytes->clear();
-        return fail(file.errorString());
-    }
-    return true;
-}
-
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    auto fail = [&](const QSaveFile &file) {
-        if (error)
-            *error = file.errorString();
-        return false;    // the temporary file goes with the QSaveFile
-    };
-    // Unbuffered, so that every write reports its own failure: a buffered
-    // QSaveFile flushes inside commit() and renames a truncated file over
-    // the old one when that flush fails (disk full).
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file);
-    // A short write is followed by one that fails with the reason.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return fail(file);
-        done += written;
-    }
-    if (!file.commit())
-        return fail(file);
-    return true;
+    return (TextEncoder(format, text.size()) << text).take();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WholeFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,23 +12,33 @@
 // byte-order mark; a file without a mark is UTF-8.
 enum class TextEncoding { Utf8, Utf16LE, Utf16BE };
 
-// Decodes a whole file's bytes, removing the byte-order mark, and reports the
-// encoding found; nothing fails. In UTF-8, each byte of a malformed sequence
-// is held as the lone surrogate U+DC80..U+DCFF, which encoding to UTF-8 turns
-// back into that byte, so such text is written back as it was read. In
-// UTF-16, unpaired surrogates stay as they are; a lone last byte becomes
-// U+FFFD.
-QString DecodeText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
+// How a file's text lies in its bytes: the encoding and, in UTF-16, a lone
+// last byte. That byte is half a character, no part of the text; it is kept
+// apart and written back as the file's last byte, so that nothing is lost.
+struct TextFormat {
+    TextFormat(TextEncoding encoding = TextEncoding::Utf8) : encoding(encoding) {}
+    TextEncoding encoding;
+    QByteArray oddByte;
+};
 
-// The text in the given encoding, preceded by that encoding's byte-order mark.
+// Decodes a whole file's bytes, removing the byte-order mark, and reports the
+// form found; nothing fails. In UTF-8, each byte of a malformed or incomplete
+// sequence (also one cut off at the very end) is held as the lone surrogate
+// U+DC80..U+DCFF, which encoding to UTF-8 turns back into that byte, so such
+// text is written back as it was read. In UTF-16, unpaired surrogates stay
+// as they are.
+QString DecodeText(QByteArrayView bytes, TextFormat *format = nullptr);
+
+// The text in the given form, preceded by that encoding's byte-order mark.
 // A byte held by DecodeText goes back into UTF-8 as that byte.
-QByteArray EncodeText(QStringView text, TextEncoding encoding);
+QByteArray EncodeText(QStringView text, const TextFormat &format);
 
 // Builds a file's bytes piece by piece in one buffer, the byte-order mark
-// first, without first joining the pieces into one string.
+// first, without first joining the pieces into one string; take() ends the
+// bytes with the form's odd byte.
 class TextEncoder {
 public:
-    TextEncoder(TextEncoding encoding, qsizetype expectedLength = 0);
+    TextEncoder(const TextFormat &format, qsizetype expectedLength = 0);
     TextEncoder &operator<<(QStringView text);
     QByteArray take();
 
@@ -34,20 +46,11 @@ private:
     char *reserve(qsizetype bytes);
 
     TextEncoding encoding_;
+    QByteArray oddByte_;
     QStringEncoder utf8_;
     QByteArray bytes_;
     qsizetype used_ = 0;
 };
-
-// Reads a whole file. A missing file (or a dangling link) reads as empty and
-// succeeds; a file that exists but cannot be read gives false and the reason.
-// error is left empty on success.
-bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error);
-
-// Replaces a file as a whole: the bytes go to a temporary file in the same
-// folder, which is then renamed over the old one, so a failure leaves the old
-// file untouched. A symbolic link is written through to its target.
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error);
 
 // Calls f(QStringView line) for every line of text; lines end at CR, LF or
 // CR LF, and a break at the very end starts no further line.

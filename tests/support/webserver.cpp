@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 WebServer::WebServer()
@@ -64,6 +65,11 @@ void WebServer::run()
         const int connection = ::accept(listener_, nullptr, nullptr);
         if (connection < 0)
             return;
+        // A client that neither sends nor reads holds the thread for a
+        // bounded time only, so that the server always stops.
+        const timeval limit{5, 0};
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         answer(connection);
         ::close(connection);
     }
