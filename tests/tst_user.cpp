@@ -148,6 +148,15 @@ private:
         QVERIFY(process.waitForStarted());
     }
 
+    // Starts the player and waits for its window, with its frame at the place.
+    void startAt(QProcess &process, const QString &home, QPoint playerAt, QString *main)
+    {
+        startPlayer(process, home);
+        const QString pid = QString::number(process.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(!(*main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(framePosition(*main), playerAt, 10000);
+    }
+
     // The window manager closes the window; the program ends.
     void closeByTheWindowManager(QProcess &process, const QString &main)
     {
@@ -162,14 +171,13 @@ private:
     QByteArray playAsAUser(const QString &home, QPoint playerAt, QPoint listAt, const QByteArray &list)
     {
         QProcess process;
-        startPlayer(process, home);
-        const QString pid = QString::number(process.processId());
-
         QString main;
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(!(main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(), 20000);
+            startAt(process, home, playerAt, &main);
+            if (QTest::currentTestFailed())
+                return;
+            const QString pid = QString::number(process.processId());
             QTRY_COMPARE_WITH_TIMEOUT(windowName(main), QStringLiteral("Толву.Плеер "), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(framePosition(main), playerAt, 10000);
             QCOMPARE(clientSize(main), QSize(910, 366));
 
             // Enter presses the play button, which resumes the saved entry. The
@@ -237,12 +245,12 @@ private:
         const QPoint listAt(l.captured(2).toInt(), l.captured(1).toInt());
 
         QProcess process;
-        startPlayer(process, home);
-        const QString pid = QString::number(process.processId());
         QString main;
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(!(main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(), 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(framePosition(main), playerAt, 10000);
+            startAt(process, home, playerAt, &main);
+            if (QTest::currentTestFailed())
+                return;
+            const QString pid = QString::number(process.processId());
             QTest::qWait(500);
             press(main, QStringLiteral("F12"));
             QString playList;
