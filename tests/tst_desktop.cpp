@@ -202,11 +202,15 @@ private slots:
 
         // A list of one file long enough to be playing while it is looked at.
         const QString song = home.filePath(QStringLiteral("song.wav"));
-        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
-                                   {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                    QStringLiteral("sine=frequency=440:duration=60"), song}),
-                 0);
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=60"),
+                      song});
+        if (!ffmpeg.waitForFinished(60000))
+            ffmpeg.kill();
+        ffmpeg.waitForFinished(2000);
+        QCOMPARE(ffmpeg.exitCode(), 0);
         writeFile(home.filePath(QStringLiteral("tolvu.listbox.ini")), song.toUtf8() + '\n');
         writeFile(home.filePath(QStringLiteral("tolvu.settings.ini")), "[List]\nLast=0\nPos=0\n");
 

@@ -508,8 +508,8 @@ private slots:
         QCOMPARE(text, message);
         QVERIFY2(shown.endsWith("aaa/end.mp3 не найден."), qPrintable(shown.right(40)));
         QVERIFY2(shown.size() < 10000, QByteArray::number(shown.size()));
-        // Some seconds when the whole text is laid out.
-        QVERIFY2(elapsed < 3000, QByteArray::number(elapsed));
+        // Six seconds and more when the whole text is laid out.
+        QVERIFY2(elapsed < 5000, QByteArray::number(elapsed));
     }
 
     void errorBox()

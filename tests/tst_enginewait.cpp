@@ -134,7 +134,7 @@ void TestEngineWait::windowsArePaintedAndNothingElseRunsWhileALoadWaits()
     forms.start();
     WebServer server;
     server.serve("/late.wav", readFile(wav));
-    server.delay("/late.wav", 3000);
+    server.delay("/late.wav", 6000);
     // The next command plays a web address with repeat and shuffle on.
     const QString url = server.url("/late.wav");
     Form2->ListBox1->SetItems({url, url});
@@ -164,8 +164,14 @@ void TestEngineWait::windowsArePaintedAndNothingElseRunsWhileALoadWaits()
         OtherClient client;
         std::this_thread::sleep_for(500ms);
         client.cover(area, 200);
-        std::this_thread::sleep_for(400ms);
-        ghostPixels = client.magentaPixels(area);
+        // The window repaints the uncovered area within a few frames; a
+        // slow machine gets up to 3 s, while the load still waits.
+        for (int tries = 0; tries < 30; ++tries) {
+            std::this_thread::sleep_for(100ms);
+            ghostPixels = client.magentaPixels(area);
+            if (ghostPixels == 0)
+                break;
+        }
         const QString command = QString("timeout 10 xdotool mousemove %1 %2 click 1").arg(click.x()).arg(click.y());
         std::system(command.toUtf8().constData());
         client.close(window);

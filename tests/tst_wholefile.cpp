@@ -210,6 +210,21 @@ private slots:
         QCOMPARE(readFile(other), QByteArray("old\n"));
     }
 
+    // A folder the user may write but not read cannot be synced after the
+    // rename; the file is saved all the same, and the save says so.
+    void saveInAFolderThatCannotBeRead()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads every folder");
+        writeFile(path_, "old\n");
+        QVERIFY(QFile::setPermissions(dir_->path(), QFile::WriteOwner | QFile::ExeOwner));
+        QString error;
+        const bool saved = WriteWholeFile(path_, "new\n", &error);
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(saved, qPrintable(error));
+        QCOMPARE(readFile(path_), QByteArray("new\n"));
+    }
+
 private:
     // Puts the named kind of thing at path_.
     void make(const QString &kind)

@@ -49,7 +49,10 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &error) {
         HandleException(error);
     } catch (...) {
-        HandleException(std::runtime_error("Неизвестная ошибка."));
+        if (startingUpNow)
+            KeepStartupError(std::make_exception_ptr(std::runtime_error("Неизвестная ошибка.")));
+        else
+            HandleException(std::runtime_error("Неизвестная ошибка."));
     }
     return false;
 }
@@ -69,7 +72,10 @@ void TApplication::RunHandler(const std::function<void()> &handler)
         else
             HandleException(error);
     } catch (...) {
-        HandleException(std::runtime_error("Неизвестная ошибка."));
+        if (startingUpNow)
+            KeepStartupError(std::make_exception_ptr(std::runtime_error("Неизвестная ошибка.")));
+        else
+            HandleException(std::runtime_error("Неизвестная ошибка."));
     }
 }
 

@@ -16,7 +16,7 @@
 namespace {
 // How long a window manager may take to report the states the window asked
 // for; a report that differs before then is one of an earlier request.
-constexpr int kManagerReportMs = 2000;
+constexpr int kManagerReportMs = 5000;
 } // namespace
 
 TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window) {}
@@ -143,7 +143,7 @@ void TForm::applyWindowFlags()
     // anew and placed by the manager.
     overrideWindowFlags(flags);
     window->setFlags(flags);
-    if (noBorderIcons_)
+    if (noBorderIcons_ && borderStyle_ != TFormBorderStyle::None)
         WindowSystem::setTitleOnlyFrame(window);
 }
 
@@ -307,7 +307,7 @@ void TForm::changeEvent(QEvent *event)
         const Qt::WindowStates states = windowState();
         if (states == wantedStates()) {
             reportDue_ = QDeadlineTimer();
-            reassertNormalGeometry();
+            reassertNormalGeometry(false);
         } else if (!statesPending_ && reportDue_.hasExpired()) {
             // Not a late report of an earlier request: the user changed it.
             managerRestore_ = QRect();
@@ -318,18 +318,21 @@ void TForm::changeEvent(QEvent *event)
 }
 
 // Leaving full screen or the maximised state, a window manager puts back the
-// geometry it kept, maybe after the window set its own: for a while every
-// geometry the manager gives is answered with the window's normal one.
-void TForm::reassertNormalGeometry()
+// geometry it kept, maybe after the window set its own: a geometry the
+// manager gives is answered with the window's normal one, until the X window
+// has that one (or the time for it is up). A move the user makes later is
+// the user's.
+void TForm::reassertNormalGeometry(bool reportedByX)
 {
     if (!managerRestore_.isValid())
         return;
-    if (restoreDue_.hasExpired()) {
+    // Only a geometry the X server reports tells where the window is; the
+    // toolkit's takes a geometry asked for at once.
+    if (restoreDue_.hasExpired() || (reportedByX && geometry() == managerRestore_)) {
         managerRestore_ = QRect();
         return;
     }
-    if (!(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
-        && geometry() != managerRestore_)
+    if (!(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)))
         setGeometry(managerRestore_);
 }
 
@@ -337,14 +340,14 @@ void TForm::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     if (event->spontaneous())
-        reassertNormalGeometry();
+        reassertNormalGeometry(true);
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (event->spontaneous())
-        reassertNormalGeometry();
+        reassertNormalGeometry(true);
 }
 
 void TForm::Show()

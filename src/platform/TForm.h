@@ -90,7 +90,7 @@ private:
     void fill(const QRect &area);
     void restoreNormalGeometry();
     void takeOverStates(Qt::WindowStates states);
-    void reassertNormalGeometry();
+    void reassertNormalGeometry(bool reportedByX);
     bool unplacedCentre() const;
     QPoint centredPosition() const;
 

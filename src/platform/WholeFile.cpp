@@ -128,7 +128,7 @@ void takeOverAttributes(int fd, const struct stat &old)
 {
     if (fchown(fd, old.st_uid, old.st_gid) != 0)
         (void)!fchown(fd, uid_t(-1), old.st_gid);
-    fchmod(fd, old.st_mode & 07777);
+    fchmod(fd, old.st_mode & 0777);
 }
 
 } // namespace
@@ -215,8 +215,12 @@ bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error
 
     // The rename lives in the folder: until the folder is synced, a power
     // cut can bring back the old file, or no file at all.
+    // The file is saved by now: a folder the process may write but not read
+    // cannot be synced, and the save still stands.
     Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid() || (fsync(dir.get()) != 0 && errno != EINVAL))
+    if (!dir.valid())
+        return errno == EACCES || failErrno(error, errno);
+    if (fsync(dir.get()) != 0 && errno != EINVAL)
         return failErrno(error, errno);
     return true;
 }

@@ -220,13 +220,13 @@ void MpvEngine::setPause(bool pause)
 }
 
 // Lets libmpv open what a web address refers to, or for a local file
-// nothing but the file itself.
-void MpvEngine::setReach(bool webAddress)
+// nothing but the file itself. False when libmpv refused either.
+bool MpvEngine::setReach(bool webAddress)
 {
     int references = webAddress;
-    setProperty(name::accessReferences, MPV_FORMAT_FLAG, &references);
     const char *protocols = webAddress ? mpvWebProtocols : mpvLocalProtocols;
-    setProperty(name::demuxerOptions, MPV_FORMAT_STRING, &protocols);
+    return setProperty(name::accessReferences, MPV_FORMAT_FLAG, &references)
+           && setProperty(name::demuxerOptions, MPV_FORMAT_STRING, &protocols);
 }
 
 void MpvEngine::forget()
@@ -258,7 +258,11 @@ bool MpvEngine::load(const QString &path, MediaInfo *info)
     forget();
     // pause is global: every file opens paused at its beginning.
     setPause(true);
-    setReach(target.webAddress);
+    // Without its limits in place a file is not opened at all.
+    if (!setReach(target.webAddress)) {
+        unload();
+        return false;
+    }
     const char *args[] = {name::loadfile, target.name.constData(), nullptr};
     if (mpv_command_async(mpv_, FileLoad, args) < 0)
         return false;

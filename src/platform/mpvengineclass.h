@@ -109,11 +109,11 @@ private:
     // Handles libmpv's events as they come while condition holds, for as
     // long as libmpv may take to answer at most.
     void handleEventsWhile(const std::function<bool()> &condition);
-    void waitReply(uint64_t request);
+    bool waitReply(uint64_t request);
     void command(const char **args);
-    void setProperty(const char *property, mpv_format format, void *data);
+    bool setProperty(const char *property, mpv_format format, void *data);
     void setPause(bool pause);
-    void setReach(bool webAddress);
+    bool setReach(bool webAddress);
     bool createRender(mpv_render_param *params);
     void render(mpv_render_param *params);
     void setVideoOutput(const char *output);

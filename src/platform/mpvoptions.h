@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <utility>
 
 // What FFmpeg may open for a file that libmpv reads, given as its option
@@ -57,3 +58,15 @@ inline constexpr std::pair<const char *, const char *> mpvPlayerOptions[] = {
     {"ao-null-outburst", "4096"},
     {"gpu-hwdec-interop", "no"},
 };
+
+// The options without which libmpv would read more than the files and web
+// addresses it is given: an instance that refuses one of them is not used.
+inline bool mpvOptionLimitsReach(const char *option)
+{
+    for (const char *limit : {"config", "load-scripts", "ytdl", "access-references", "load-unsafe-playlists",
+                              "demuxer-lavf-o", "stream-lavf-o"}) {
+        if (std::strcmp(option, limit) == 0)
+            return true;
+    }
+    return false;
+}

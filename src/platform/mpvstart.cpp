@@ -56,8 +56,13 @@ mpv_handle *startMpv(const MpvEngineOptions &options)
     mpv_handle *mpv = mpv_create();
     if (!mpv)
         return nullptr;
-    for (const auto &[option, value] : mpvPlayerOptions)
-        mpv_set_option_string(mpv, option, value);
+    for (const auto &[option, value] : mpvPlayerOptions) {
+        // An instance that would read more than files is not started.
+        if (mpv_set_option_string(mpv, option, value) < 0 && mpvOptionLimitsReach(option)) {
+            mpv_terminate_destroy(mpv);
+            return nullptr;
+        }
+    }
     // Pictures are decoded and dropped until a video surface supplies a
     // render context, so that sound and the media info never depend on it.
     mpv_set_option_string(mpv, videoOutput, noVideoOutput);

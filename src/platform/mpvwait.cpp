@@ -68,16 +68,18 @@ void MpvEngine::handleEventsWhile(const std::function<bool()> &condition)
     }
 }
 
-void MpvEngine::waitReply(uint64_t request)
+// True when libmpv answered the request without an error.
+bool MpvEngine::waitReply(uint64_t request)
 {
     Wait wait;
     while (const mpv_event *event = waitEvent(wait)) {
         const bool reply = event->event_id == MPV_EVENT_SET_PROPERTY_REPLY
                            || event->event_id == MPV_EVENT_COMMAND_REPLY;
         if (reply && event->reply_userdata == request)
-            return;
+            return event->error >= 0;
         handleEvent(*event);
     }
+    return false;
 }
 
 void MpvEngine::command(const char **args)
@@ -87,11 +89,10 @@ void MpvEngine::command(const char **args)
         waitReply(request);
 }
 
-void MpvEngine::setProperty(const char *property, mpv_format format, void *data)
+bool MpvEngine::setProperty(const char *property, mpv_format format, void *data)
 {
     const uint64_t request = nextRequest_++;
-    if (mpv_set_property_async(mpv_, request, property, format, data) >= 0)
-        waitReply(request);
+    return mpv_set_property_async(mpv_, request, property, format, data) >= 0 && waitReply(request);
 }
 
 // Called inside the surface's init or release, with its GL context current
