@@ -14,8 +14,20 @@
 
 namespace {
 bool startingUpNow = false;
-std::exception_ptr startupError;
+
+// An error that is no exception of the standard library: told as unknown,
+// or kept to end the program while it starts.
+void handleUnknownError()
+{
+    const std::runtime_error unknown("Неизвестная ошибка.");
+    if (startingUpNow)
+        TApplication::KeepStartupError(std::make_exception_ptr(unknown));
+    else
+        TApplication::HandleException(unknown);
 }
+
+std::exception_ptr startupError;
+} // namespace
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -49,10 +61,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &error) {
         HandleException(error);
     } catch (...) {
-        if (startingUpNow)
-            KeepStartupError(std::make_exception_ptr(std::runtime_error("Неизвестная ошибка.")));
-        else
-            HandleException(std::runtime_error("Неизвестная ошибка."));
+        handleUnknownError();
     }
     return false;
 }
@@ -72,10 +81,7 @@ void TApplication::RunHandler(const std::function<void()> &handler)
         else
             HandleException(error);
     } catch (...) {
-        if (startingUpNow)
-            KeepStartupError(std::make_exception_ptr(std::runtime_error("Неизвестная ошибка.")));
-        else
-            HandleException(std::runtime_error("Неизвестная ошибка."));
+        handleUnknownError();
     }
 }
 

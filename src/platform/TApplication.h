@@ -7,8 +7,9 @@
 #include <type_traits>
 #include <utility>
 
-// The application object: the player's name, icon, style and language. An error that escapes an event handler is shown in
-// an error box with its text, and the program goes on.
+// The application object: the player's name, icon, style and language. An
+// error that escapes an event handler is shown in an error box with its
+// text, and the program goes on.
 class TApplication : public QApplication {
     Q_OBJECT
 public:

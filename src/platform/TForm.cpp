@@ -4,9 +4,9 @@
 #include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMoveEvent>
 #include <QResizeEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -17,6 +17,10 @@ namespace {
 // How long a window manager may take to report the states the window asked
 // for; a report that differs before then is one of an earlier request.
 constexpr int kManagerReportMs = 5000;
+
+// The states in which the window does not show its normal geometry.
+constexpr Qt::WindowStates kFillingStates = Qt::WindowFullScreen | Qt::WindowMaximized;
+constexpr Qt::WindowStates kAwayStates = kFillingStates | Qt::WindowMinimized;
 } // namespace
 
 TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window) {}
@@ -52,10 +56,7 @@ void TForm::SetWidth(int width)
         normalGeometry_.setWidth(width);
         return;
     }
-    if (borderStyle_ == TFormBorderStyle::Single)
-        setFixedWidth(width);
-    else
-        resize(width, height());
+    applySize(QSize(width, height()));
     keepOnScreen();
 }
 
@@ -66,11 +67,17 @@ void TForm::SetHeight(int height)
         normalGeometry_.setHeight(height);
         return;
     }
-    if (borderStyle_ == TFormBorderStyle::Single)
-        setFixedHeight(height);
-    else
-        resize(width(), height);
+    applySize(QSize(width(), height));
     keepOnScreen();
+}
+
+// A window of fixed size keeps its size fixed at the new one.
+void TForm::applySize(QSize size)
+{
+    if (borderStyle_ == TFormBorderStyle::Single)
+        setFixedSize(size);
+    else
+        resize(size);
 }
 
 // A size set by the program never takes the window, frame included, beyond
@@ -85,12 +92,8 @@ void TForm::keepOnScreen()
     // The frame as the manager draws it, around the size just asked for.
     const QMargins margins = WindowSystem::frameMargins(windowHandle());
     const int frameHeight = margins.top() + margins.bottom();
-    if (height() + frameHeight > area.height()) {
-        if (borderStyle_ == TFormBorderStyle::Single)
-            setFixedHeight(area.height() - frameHeight);
-        else
-            resize(width(), area.height() - frameHeight);
-    }
+    if (height() + frameHeight > area.height())
+        applySize(QSize(width(), area.height() - frameHeight));
     const QRect frame = geometry().marginsAdded(margins);
     int top = frame.top();
     if (frame.bottom() > area.bottom())
@@ -129,7 +132,7 @@ void TForm::applyWindowFlags()
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         break;
     }
-    if (noBorderIcons_ && borderStyle_ != TFormBorderStyle::None)
+    if (titleOnlyFrame())
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (flags == windowFlags())
         return;
@@ -143,8 +146,14 @@ void TForm::applyWindowFlags()
     // anew and placed by the manager.
     overrideWindowFlags(flags);
     window->setFlags(flags);
-    if (noBorderIcons_ && borderStyle_ != TFormBorderStyle::None)
+    if (titleOnlyFrame())
         WindowSystem::setTitleOnlyFrame(window);
+}
+
+// A window with a border but no title-bar buttons.
+bool TForm::titleOnlyFrame() const
+{
+    return noBorderIcons_ && borderStyle_ != TFormBorderStyle::None;
 }
 
 void TForm::SetFullScreen(bool on)
@@ -178,7 +187,7 @@ void TForm::keepNormalGeometry()
 {
     if (normalGeometry_.isValid())
         return;
-    const bool normalNow = !(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    const bool normalNow = !(windowState() & kAwayStates);
     normalGeometry_ = normalNow || !normalGeometry().isValid() ? geometry() : normalGeometry();
 }
 
@@ -207,7 +216,7 @@ void TForm::applyStates()
 {
     statesPending_ = false;
     const Qt::WindowStates wanted = wantedStates();
-    const bool wasFilling = windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized);
+    const bool wasFilling = windowState() & kFillingStates;
     const bool manager = isVisible() && WindowSystem::windowManagerRunning();
     if (wanted != windowState()) {
         settingStates_ = true;
@@ -332,7 +341,7 @@ void TForm::reassertNormalGeometry(bool reportedByX)
         managerRestore_ = QRect();
         return;
     }
-    if (!(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)))
+    if (!(windowState() & kAwayStates))
         setGeometry(managerRestore_);
 }
 
@@ -368,7 +377,7 @@ void TForm::showEvent(QShowEvent *event)
         return;
     // The native window exists and is not mapped yet: the frame it asks for
     // is the one the window manager gives it.
-    if (noBorderIcons_ && borderStyle_ != TFormBorderStyle::None)
+    if (titleOnlyFrame())
         WindowSystem::setTitleOnlyFrame(windowHandle());
     if (!placed_) {
         // A window whose position was set before its first showing keeps it;

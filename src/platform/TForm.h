@@ -78,9 +78,11 @@ protected:
 
 private:
     void moveFrame(QPoint topLeft);
+    void applySize(QSize size);
     void keepOnScreen();
     QRect outerFrame() const;
     void applyWindowFlags();
+    bool titleOnlyFrame() const;
     void changeStates(bool fullScreen, TWindowState state);
     bool fillsScreen() const;
     void keepNormalGeometry();
