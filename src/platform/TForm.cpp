@@ -16,7 +16,7 @@
 namespace {
 // How long a window manager may take to report the states the window asked
 // for; a report that differs before then is one of an earlier request.
-constexpr int kManagerReportMs = 5000;
+constexpr int kManagerReportMs = 2000;
 
 // The states in which the window does not show its normal geometry.
 constexpr Qt::WindowStates kFillingStates = Qt::WindowFullScreen | Qt::WindowMaximized;
