@@ -45,6 +45,14 @@ void settle()
     Form1->activateWindow();
 }
 
+// Gives a control of the player window the keyboard focus. Other tests'
+// windows on the same display may take the window's activation in between:
+// the window asks again until the control has it.
+void focusOn(QWidget *control)
+{
+    QTRY_VERIFY_WITH_TIMEOUT((Form1->activateWindow(), control->setFocus(), control->hasFocus()), 15000);
+}
+
 void enter(Way way)
 {
     switch (way) {
@@ -500,8 +508,7 @@ private slots:
             Form1->MediaPlayer1->Stop();
         Form1->bPause->SetHint(hintBefore);
         QWidget *focus = sliderFocused ? static_cast<QWidget *>(Form1->VolumeBar) : Form1->bPause;
-        focus->setFocus();
-        QTRY_VERIFY(focus->hasFocus());
+        focusOn(focus);
         QSignalSpy pressed(Form1->bPause, &QPushButton::clicked);
         const QStringList before = PlayState::snapshot();
         forms_->engine()->calls.clear();
@@ -521,8 +528,7 @@ private slots:
         const QString song = forms_->media(QStringLiteral("song.mp3"), 60000);
         forms_->setList({song});
         Form1->PlayEntry(0);
-        Form1->bPause->setFocus();
-        QTRY_VERIFY(Form1->bPause->hasFocus());
+        focusOn(Form1->bPause);
         QSignalSpy pressed(Form1->bPause, &QPushButton::clicked);
 
         key(Form1, Qt::Key_Space);
@@ -536,8 +542,7 @@ private slots:
 
     void enterPressesThePlayButton()
     {
-        Form1->bPause->setFocus();
-        QTRY_VERIFY(Form1->bPause->hasFocus());
+        focusOn(Form1->bPause);
         QSignalSpy pressed(Form1->bPause, &QPushButton::clicked);
         key(Form1, Qt::Key_Return);
         QCOMPARE(pressed.count(), 1);
