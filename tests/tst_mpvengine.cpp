@@ -142,6 +142,15 @@ void TestMpvEngine::mediaInfoRightAfterOpening_data()
     QTest::newRow("sound only") << TestMedia::audio() << TestMedia::audioDurationMs << 0LL << QSizeF(0, 0);
     QTest::newRow("video with sound") << TestMedia::video() << TestMedia::videoDurationMs << 0LL
                                       << TestMedia::videoSize;
+    // The size of the picture as it is shown: stood up by a quarter turn.
+    QTest::newRow("video turned a quarter") << TestMedia::turnedVideo(90) << TestMedia::videoDurationMs << 0LL
+                                            << QSizeF(240, 320);
+    QTest::newRow("video turned a half") << TestMedia::turnedVideo(180) << TestMedia::videoDurationMs << 0LL
+                                         << TestMedia::videoSize;
+    QTest::newRow("video turned three quarters") << TestMedia::turnedVideo(270) << TestMedia::videoDurationMs
+                                                 << 0LL << QSizeF(240, 320);
+    // Pixels that are not square leave the size in pixels as stored.
+    QTest::newRow("video of wide pixels") << TestMedia::widePixelVideo() << 1000LL << 0LL << QSizeF(320, 240);
     // Encoder padding makes the MP3 a little longer than its 1.5 s of sound.
     QTest::newRow("sound with a cover picture has no video")
         << TestMedia::audioWithCover() << 1500LL << 60LL << QSizeF(0, 0);

@@ -31,6 +31,22 @@ int64_t entryId(const mpv_node &result)
     return 0;
 }
 
+// The video filters that show a picture stored at the given clockwise turn
+// upright.
+const char *uprightFilters(int64_t rotation)
+{
+    switch (rotation) {
+    case 90:
+        return name::turnQuarter;
+    case 180:
+        return name::turnHalf;
+    case 270:
+        return name::turnThreeQuarters;
+    default:
+        return name::noFilters;
+    }
+}
+
 } // namespace
 
 MpvEngine::MpvEngine(const MpvEngineOptions &options)
@@ -272,9 +288,12 @@ bool MpvEngine::load(const QString &path, MediaInfo *info)
         const char *stop[] = {name::stop, nullptr};
         command(stop);
         forget();
+        setVideoFilters(name::noFilters);
         return false;
     }
-    *info = readInfo();
+    int64_t rotation = 0;
+    *info = readInfo(&rotation);
+    setVideoFilters(uprightFilters(rotation));
     forget();
     entry_ = entry;
     open_ = true;
@@ -321,20 +340,24 @@ int64_t MpvEngine::waitUntilOpened()
     return 0;
 }
 
-MediaInfo MpvEngine::readInfo()
+// The duration and the upright picture's size of the file just opened, and
+// the clockwise turn it is stored at (0 without video).
+MediaInfo MpvEngine::readInfo(int64_t *rotation)
 {
     const uint64_t first = nextRequest_;
     const std::pair<const char *, mpv_format> properties[] = {
         {name::duration, MPV_FORMAT_DOUBLE},
         {name::width, MPV_FORMAT_INT64},
         {name::height, MPV_FORMAT_INT64},
+        {name::rotation, MPV_FORMAT_INT64},
     };
     for (const auto &[property, format] : properties)
         mpv_get_property_async(mpv_, nextRequest_++, property, format);
 
     double duration = 0;
-    // Without video libmpv has no width and height.
+    // Without video libmpv has no width and height, nor a turn.
     int64_t size[2] = {-1, -1};
+    *rotation = 0;
     int pending = std::size(properties);
     Wait wait;
     while (pending > 0) {
@@ -353,14 +376,29 @@ MediaInfo MpvEngine::readInfo()
             continue;
         if (index == 0)
             duration = *static_cast<double *>(property->data);
+        else if (index == 3)
+            *rotation = *static_cast<int64_t *>(property->data);
         else
             size[index - 1] = *static_cast<int64_t *>(property->data);
     }
     MediaInfo info;
     info.durationMs = toMs(duration);
+    // libmpv gives the size as stored; a picture turned by a quarter either
+    // way stands the other way round.
+    if (*rotation == 90 || *rotation == 270)
+        std::swap(size[0], size[1]);
     if (size[0] >= 0 && size[1] >= 0)
         info.videoSize = QSizeF(size[0], size[1]);
     return info;
+}
+
+// Sets libmpv's video filters, which apply to every file from then on.
+void MpvEngine::setVideoFilters(const char *filters)
+{
+    if (qstrcmp(filters, videoFilters_) == 0)
+        return;
+    if (setProperty(name::videoFilters, MPV_FORMAT_STRING, &filters))
+        videoFilters_ = filters;
 }
 
 // Unloads the file and waits until libmpv has let go of it.

@@ -26,6 +26,16 @@ inline constexpr char timePos[] = "time-pos";
 inline constexpr char duration[] = "duration";
 inline constexpr char width[] = "width";
 inline constexpr char height[] = "height";
+// The clockwise turn in degrees that the file asks its video to be shown at.
+inline constexpr char rotation[] = "current-tracks/video/demux-rotation";
+inline constexpr char videoFilters[] = "vf";
+// The filters that show a picture stored turned by a quarter, a half and
+// three quarters of a turn clockwise upright, and the filters of a picture
+// stored upright.
+inline constexpr char turnQuarter[] = "transpose=clock";
+inline constexpr char turnHalf[] = "hflip,vflip";
+inline constexpr char turnThreeQuarters[] = "transpose=cclock";
+inline constexpr char noFilters[] = "";
 inline constexpr char volume[] = "volume";
 inline constexpr char loadfile[] = "loadfile";
 inline constexpr char accessReferences[] = "access-references";
@@ -118,7 +128,8 @@ private:
     void render(mpv_render_param *params);
     void setVideoOutput(const char *output);
     int64_t waitUntilOpened();
-    MediaInfo readInfo();
+    MediaInfo readInfo(int64_t *rotation);
+    void setVideoFilters(const char *filters);
     void stopPlayback();
     void forget();
 
@@ -155,6 +166,8 @@ private:
     bool paused_ = true;
     bool eof_ = false;
     bool failed_ = false;
+    // What libmpv's video filters are set to; they stay from file to file.
+    const char *videoFilters_ = name::noFilters;
 };
 
 } // namespace libmpv

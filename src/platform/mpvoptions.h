@@ -57,6 +57,10 @@ inline constexpr std::pair<const char *, const char *> mpvPlayerOptions[] = {
     // engine 170 times a second.
     {"ao-null-outburst", "4096"},
     {"gpu-hwdec-interop", "no"},
+    // A picture stored turned is turned upright by a video filter that the
+    // engine sets for each file: libmpv's software drawing cannot turn a
+    // picture, and ends the process on a quarter turn.
+    {"video-rotate", "no"},
 };
 
 // The options without which libmpv would read more than the files and web

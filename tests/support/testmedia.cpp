@@ -14,10 +14,19 @@ QTemporaryDir &folder()
     return dir;
 }
 
-// Makes the named file with ffmpeg unless this run made it already.
+} // namespace
+
+namespace TestMedia {
+
+QString folderPath()
+{
+    const QString given = qEnvironmentVariable(folderVariable);
+    return given.isEmpty() ? folder().path() : given;
+}
+
 QString make(const QString &fileName, const QStringList &ffmpegArgs)
 {
-    const QString path = folder().filePath(fileName);
+    const QString path = folderPath() + QLatin1Char('/') + fileName;
     if (QFile::exists(path))
         return path;
     QProcess ffmpeg;
@@ -28,10 +37,6 @@ QString make(const QString &fileName, const QStringList &ffmpegArgs)
                                  + ffmpeg.readAll().toStdString());
     return path;
 }
-
-} // namespace
-
-namespace TestMedia {
 
 QString audio()
 {
@@ -48,6 +53,19 @@ QString video()
                  "-shortest"});
 }
 
+QString turnedVideo(int degrees)
+{
+    return make(QStringLiteral("halves-turned-%1.mp4").arg(degrees),
+                {"-i", video(), "-c", "copy", "-metadata:s:v:0", "rotate=" + QString::number(degrees)});
+}
+
+QString widePixelVideo()
+{
+    return make("halves-wide-pixels.mp4",
+                {"-f", "lavfi", "-i", "color=c=blue:s=320x240:r=25:d=1,setsar=2", "-c:v", "libx264",
+                 "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
 QString audioWithCover()
 {
     return make("cover.mp3",
@@ -59,7 +77,7 @@ QString audioWithCover()
 
 QString notMedia()
 {
-    const QString path = folder().filePath("letter.mp4");
+    const QString path = folderPath() + QStringLiteral("/letter.mp4");
     QFile file(path);
     if (!file.exists() && file.open(QIODevice::WriteOnly))
         file.write("Not a video, only a few words of text.\n");
