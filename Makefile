@@ -8,7 +8,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # Builds the player alone, without the tests and the benchmarks, and starts it.
 run: player
-	./$(BUILD)/tolvu-player
+	$(BUILD)/tolvu-player
 
 player:
 	./scripts/install-deps run
