@@ -45,9 +45,11 @@ bench:
 	cmake --build $(BUILD) --target tolvu-player benchmarks -j $(JOBS)
 	XDG_RUNTIME_DIR=$$(mktemp -d) xvfb-run -a -s "-screen 0 1920x1080x24" bench/run.sh $(BUILD)
 
-# Installs the player, its desktop entry and its icon under /usr/local.
+# Installs the player, its desktop entry and its icon under /usr/local,
+# through sudo when not run as root.
+SUDO = $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 install: player
-	cmake --install $(BUILD)
+	$(SUDO) cmake --install $(BUILD)
 
 # The file readers' fuzz targets, a short run each (FUZZ_SECONDS per target).
 FUZZ_SECONDS ?= 30
