@@ -15,7 +15,8 @@
 int main(int argc, char *argv[])
 {
     // Without a desktop to show the windows on, the program says so in one
-    // line and ends with the status 1.
+    // line and ends with the status 1. On a Wayland session with an X
+    // display the windows go through X, where they can be placed.
     StartupMessages messages;
     ToolkitPlatformChoice platform;
     TApplication app(argc, argv);
