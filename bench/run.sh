@@ -38,17 +38,25 @@ run() {
     esac
 }
 
-# CPU seconds of mpv in its own window (the arguments after SECONDS are
-# mpv's) over SECONDS from a second after its window appeared, summed over its
-# threads' schedstat, which counts nanoseconds; nothing when it showed no
-# window.
-mpv_cpu() {
-    local seconds=$1 pid before after
-    shift
-    mpv --no-config --really-quiet "$@" 2>>"$log" &
+# CPU seconds of another player in its own window over SECONDS from a second
+# after its window appeared, summed over its threads' schedstat, which counts
+# nanoseconds; nothing when it showed no window. The window is found by the
+# player's process, or by the window class given where the player does not
+# name its process on its windows; it is sized to WxH where one is given.
+# Usage: peer_cpu SECONDS pid|CLASS WxH|- COMMAND...
+peer_cpu() {
+    local seconds=$1 search=$2 size=$3 pid window before after
+    shift 3
+    "$@" >/dev/null 2>>"$log" &
     pid=$!
     runtime() { cat /proc/$pid/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s / 1e9 }'; }
-    if timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+    if [ "$search" = pid ]; then
+        window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    else
+        window=$(timeout 20 xdotool search --sync --onlyvisible --class "$search" 2>/dev/null | head -n 1)
+    fi
+    if [ -n "$window" ]; then
+        [ "$size" != - ] && xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}" 2>>"$log"
         sleep 1
         before=$(runtime)
         sleep "$seconds"
@@ -57,6 +65,27 @@ mpv_cpu() {
     fi
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+}
+
+# mpv drawing the way that costs it least without a graphics card: X11 with
+# software scaling, in a window of the given size. Sound goes to its silent
+# output, as the player's does where there is no sound device, so that both
+# decode it.
+# Usage: mpv_cpu SECONDS WxH MPV-ARGUMENTS...
+mpv_cpu() {
+    local seconds=$1 size=$2
+    shift 2
+    peer_cpu "$seconds" pid - mpv --no-config --really-quiet --vo=x11 --ao=null --geometry="$size+0+0" "$@"
+}
+
+# Debian's VLC the same way: its plain X11 output and silent sound, without
+# its interface. Its window opens at the video's size and is then sized.
+# VLC refuses to run as root.
+# Usage: vlc_cpu SECONDS WxH VLC-ARGUMENTS...
+vlc_cpu() {
+    local seconds=$1 size=$2
+    shift 2
+    peer_cpu "$seconds" vlc "$size" vlc --intf=dummy --no-video-title-show --vout=xcb_x11 --aout=adummy "$@"
 }
 
 # Media of ours: 1280x720 H.264 with AAC sound, two different ones, and MP3.
@@ -136,12 +165,11 @@ printf "  %-52s %7.2f s  %s frames\n" "libmpv alone, software render API $swnote
 printf "  %-52s %7.2f    goal <= 1.10  %s\n" "ratio tolvu / libmpv alone" "$(awk "BEGIN { print $cpu / $ref }")" \
     "$(judge "$cpu / $ref <= 1.10")"
 
+# The same file in mpv's and VLC's own windows of the player's video-area size.
 if command -v mpv >/dev/null; then
-    # mpv's own window of the same size.
-    mpvcpu=$(mpv_cpu "$seconds" --vo=gpu --gpu-sw --geometry="${width}x${height}+0+0" --length="$((seconds + 3))" \
-        "$work/video-a.mp4")
+    mpvcpu=$(mpv_cpu "$seconds" "${width}x${height}" --length="$((seconds + 3))" "$work/video-a.mp4")
     if [ -n "$mpvcpu" ]; then
-        printf "  %-52s %7.2f s\n" "mpv --vo=gpu --gpu-sw (reference)" "$mpvcpu"
+        printf "  %-52s %7.2f s\n" "mpv --vo=x11, ${width}x${height} (reference)" "$mpvcpu"
         printf "  %-52s %7.2f    goal < 1      %s\n" "ratio tolvu / mpv" "$(awk "BEGIN { print $cpu / $mpvcpu }")" \
             "$(judge "$cpu < $mpvcpu")"
     else
@@ -149,6 +177,20 @@ if command -v mpv >/dev/null; then
     fi
 else
     echo "  (mpv is not installed: its reference is skipped)"
+fi
+if command -v vlc >/dev/null; then
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "  (VLC does not run as root: its figure is skipped)"
+    else
+        vlccpu=$(vlc_cpu "$seconds" "${width}x${height}" --run-time="$((seconds + 3))" --play-and-exit \
+            "$work/video-a.mp4")
+        if [ -n "$vlccpu" ]; then
+            printf "  %-52s %7.2f s\n" "vlc --vout=xcb_x11, ${width}x${height} (for comparison)" "$vlccpu"
+            printf "  %-52s %7.2f    no goal\n" "ratio tolvu / vlc" "$(awk "BEGIN { print $cpu / $vlccpu }")"
+        else
+            echo "  (VLC showed no window)"
+        fi
+    fi
 fi
 
 rss=$(value "$player" peak_rss_mb)
@@ -182,7 +224,7 @@ done
 floor=$(value "$("$bin/bench_timerfloor" "$idle" 2>>"$log")" cpu_s)
 printf "  %-52s %7.3f s\n" "a Qt window with an empty 100 ms timer (reference)" "${floor:-0}"
 if command -v mpv >/dev/null; then
-    paused=$(mpv_cpu "$idle" --vo=gpu --gpu-sw --pause --geometry=640x360+0+0 "$work/video-a.mp4")
+    paused=$(mpv_cpu "$idle" 640x360 --pause "$work/video-a.mp4")
     if [ -n "$paused" ]; then
         printf "  %-52s %7.3f s\n" "mpv, a file paused (for comparison)" "$paused"
     else

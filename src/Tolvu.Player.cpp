@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "platform/DesktopSession.h"
 #include "platform/Dialogs.h"
 #include "platform/TApplication.h"
 #include "platform/mpvengine.h"
@@ -13,7 +14,14 @@
 
 int main(int argc, char *argv[])
 {
+    // Without a desktop to show the windows on, the program says so in one
+    // line and ends with the status 1. On a Wayland session with an X
+    // display the windows go through X, where they can be placed.
+    StartupMessages messages;
+    ToolkitPlatformChoice platform;
     TApplication app(argc, argv);
+    platform.restore();
+    messages.started();
 
     TApplication::SetStartingUp(true);
     try {

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "platform/DesktopSession.h"
 #include "platform/Dialogs.h"
 #include "platform/HomeDir.h"
 #include "platform/ListFile.h"
@@ -123,10 +124,15 @@ void TForm1::FormClose(QObject *)
         if (!ini.ReadError().isEmpty()) {
             error = ini.ReadError();
         } else {
-            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Top"), Top());
-            ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), Left());
-            ini.WriteInteger(QStringLiteral("List"), QStringLiteral("Top"), Form2->Top());
-            ini.WriteInteger(QStringLiteral("List"), QStringLiteral("Left"), Form2->Left());
+            // Where the windows cannot know their place on the screen (a
+            // native Wayland client), what they report is no place at all:
+            // the saved positions stay as they are.
+            if (WindowPositionsKnown()) {
+                ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Top"), Top());
+                ini.WriteInteger(QStringLiteral("Form"), QStringLiteral("Left"), Left());
+                ini.WriteInteger(QStringLiteral("List"), QStringLiteral("Top"), Form2->Top());
+                ini.WriteInteger(QStringLiteral("List"), QStringLiteral("Left"), Form2->Left());
+            }
             ini.WriteBool(QStringLiteral("List"), QStringLiteral("Repeat"), Form2->cRepeat->isChecked());
             ini.WriteBool(QStringLiteral("List"), QStringLiteral("Shuffle"), Form2->cShuffle->isChecked());
             ini.WriteFloat(QStringLiteral("List"), QStringLiteral("Volume"), VolumeBar->Value());

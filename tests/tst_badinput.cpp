@@ -1,4 +1,5 @@
 #include "forms.h"
+#include "ordinaryuser.h"
 #include "playstate.h"
 #include "testfiles.h"
 #include "testmedia.h"
@@ -220,8 +221,10 @@ void TestBadInput::mediaEntry()
     QFETCH(QString, path);
     QFETCH(Way, way);
     QFETCH(Outcome, expected);
-    if (path.endsWith(QStringLiteral("/unreadable.mp4")) && QFile(path).open(QIODevice::ReadOnly))
-        QSKIP("the file stays readable: the tests run with a user that file permissions do not stop");
+    if (path.endsWith(QStringLiteral("/unreadable.mp4"))) {
+        RUN_AS_ORDINARY_USER();
+        QVERIFY2(!QFile(path).open(QIODevice::ReadOnly), "the file of mode 000 stays readable");
+    }
 
     Forms forms(Forms::Engine::Real);
     forms.start();

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 // What every media engine does alike: each row's steps run on the fake
 // engine and on libmpv through the same interface, so the fake that the
@@ -79,13 +80,18 @@ private:
     std::unique_ptr<MediaEngine> engine_;
 };
 
-Status statusNamed(const QString &name)
+// The status a step names; none for a name that is no status, which fails
+// the row rather than reading as the first status.
+std::optional<Status> statusNamed(const QString &name)
 {
     static const QHash<QString, Status> names{
         {"Idle", Status::Idle},       {"Loaded", Status::Loaded}, {"Playing", Status::Playing},
         {"Paused", Status::Paused},   {"Ended", Status::Ended},   {"Failed", Status::Failed},
     };
-    return names.value(name);
+    const auto found = names.constFind(name);
+    if (found == names.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 MediaInfo expectedInfo(const QString &kind)
@@ -195,9 +201,13 @@ void TestEngineContract::runSteps(Subject &subject, const QStringList &steps)
         } else if (verb == "run") {
             subject.run();
         } else if (verb == "is") {
-            QVERIFY2(engine.status() == statusNamed(arg), where);
+            const std::optional<Status> status = statusNamed(arg);
+            QVERIFY2(status, "unknown status in " + where);
+            QVERIFY2(engine.status() == *status, where);
         } else if (verb == "becomes") {
-            QTRY_VERIFY2_WITH_TIMEOUT(engine.status() == statusNamed(arg), where, 10000);
+            const std::optional<Status> status = statusNamed(arg);
+            QVERIFY2(status, "unknown status in " + where);
+            QTRY_VERIFY2_WITH_TIMEOUT(engine.status() == *status, where, 10000);
         } else if (verb == "at") {
             const qint64 expected = arg == "end" ? loaded.durationMs : arg.toLongLong();
             QCOMPARE(engine.position(), expected);

@@ -1,9 +1,11 @@
 #include "scripteddialogs.h"
 
+#include "platform/DesktopSession.h"
 #include "platform/TApplication.h"
 #include "platform/TButton.h"
 #include "platform/WholeFile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -95,12 +97,70 @@ private slots:
             ::close(socketFd);
     }
 
+    // Without a desktop to show its windows on (over ssh, on a console, a
+    // display that is gone) the player says so in one line and ends with 1:
+    // no abort, no core dump, nothing written to the home directory.
+    void noDesktopEndsWithOneLine_data()
+    {
+        QTest::addColumn<QString>("display");           // empty: unset
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::newRow("no display at all") << QString() << QString();
+        QTest::newRow("an X display that nobody serves") << QStringLiteral(":7301") << QString();
+        QTest::newRow("a Wayland display that nobody serves") << QString() << QStringLiteral("tolvu-test-none");
+    }
+    void noDesktopEndsWithOneLine()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, waylandDisplay);
+        const QString player = playerPath();
+        if (!QFile::exists(player))
+            QSKIP("the player executable is not built");
+        if (!display.isEmpty())
+            QVERIFY2(!QFile::exists(QStringLiteral("/tmp/.X11-unix/X7301")), "display :7301 is served here");
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_DEBUG_PLUGINS"})
+            env.remove(QString::fromLatin1(name));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        if (!waylandDisplay.isEmpty())
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(player, {});
+        QVERIFY(process.waitForStarted(10000));
+        const bool ended = process.waitForFinished(20000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        const QByteArray errors = process.readAllStandardError();
+        const QByteArray output = process.readAllStandardOutput();
+        const QByteArray seen = "standard error: " + errors + "\nstandard output: " + output;
+        QVERIFY2(ended, seen.constData());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, seen.constData());
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(errors),
+                 QStringLiteral("tolvu-player: ") + StartupMessages::NoDesktopText() + QLatin1Char('\n'));
+        QCOMPARE(output, QByteArray());
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
 private:
+    static QString playerPath()
+    {
+        return QString::fromLocal8Bit(qgetenv("TOLVU_TEST_BUILD")) + QStringLiteral("/../tolvu-player");
+    }
+
     // Starts the player with the given home directory and expects start-up
     // to end with the message that names the file, and exit status 1.
     static void expectStartUpError(const QString &home, const QString &file)
     {
-        const QString player = QString::fromLocal8Bit(qgetenv("TOLVU_TEST_BUILD")) + QStringLiteral("/../tolvu-player");
+        const QString player = playerPath();
         if (!QFile::exists(player))
             QSKIP("the player executable is not built");
         QProcess process;

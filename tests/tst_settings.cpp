@@ -2,11 +2,13 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "platform/DesktopSession.h"
 #include "platform/TApplication.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -234,8 +236,23 @@ private slots:
         QCOMPARE(Form2->ListBox1->Items(), entries);
     }
 
+    // The windows' positions are saved as they are at close, except where
+    // the program cannot know them: a native Wayland client is told nothing
+    // of where its windows are, and then the saved ones stay as they were.
+    void windowPositionsRestored_data()
+    {
+        QTest::addColumn<QString>("platform");   // empty: the one the test runs on
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("X11") << QString() << true;
+        QTest::newRow("native Wayland") << QStringLiteral("wayland") << false;
+        QTest::newRow("native Wayland, EGL") << QStringLiteral("wayland-egl") << false;
+    }
     void windowPositionsRestored()
     {
+        QFETCH(QString, platform);
+        QFETCH(bool, saved);
+        SetPlatformNameForTesting(platform);
+        auto realPlatform = qScopeGuard([] { SetPlatformNameForTesting(QString()); });
         Forms forms;
         forms.writeHome(SettingsName, "[Form]\nTop=150\nLeft=200\n\n[List]\nTop=300\nLeft=350\n");
         forms.start();
@@ -249,10 +266,18 @@ private slots:
 
         Form1->move(220, 160);
         Form2->move(360, 310);
+        Form2->cRepeat->setChecked(true);
         forms.close();
         const QList<QByteArray> lines = forms.readHome(SettingsName).split('\n');
-        QCOMPARE(lines.mid(0, 4), (QList<QByteArray>{Bom + "[Form]", "Top=160", "Left=220", ""}));
-        QCOMPARE(lines.mid(4, 3), (QList<QByteArray>{"[List]", "Top=310", "Left=360"}));
+        if (saved) {
+            QCOMPARE(lines.mid(0, 4), (QList<QByteArray>{Bom + "[Form]", "Top=160", "Left=220", ""}));
+            QCOMPARE(lines.mid(4, 3), (QList<QByteArray>{"[List]", "Top=310", "Left=360"}));
+        } else {
+            QCOMPARE(lines.mid(0, 4), (QList<QByteArray>{Bom + "[Form]", "Top=150", "Left=200", ""}));
+            QCOMPARE(lines.mid(4, 3), (QList<QByteArray>{"[List]", "Top=300", "Left=350"}));
+        }
+        // The other settings are saved all the same.
+        QVERIFY2(lines.contains("Repeat=1"), forms.readHome(SettingsName).constData());
     }
 
     void closeWritesSettings_data()

@@ -1,3 +1,4 @@
+#include "ordinaryuser.h"
 #include "testfiles.h"
 
 #include "platform/WholeFile.h"
@@ -160,7 +161,8 @@ private slots:
     }
 
     // The saved file keeps the permissions of the one it replaces, and its
-    // owner and group where the process may give them (as root it may).
+    // owner and group where the process may give them: as root the file is
+    // given away first, so that keeping them is seen.
     void writeKeepsOwnerAndPermissions()
     {
         writeFile(path_, "old\n");
@@ -180,8 +182,6 @@ private slots:
         QCOMPARE(after.st_mode & 07777, mode_t(0640));
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);
-        if (!root)
-            QSKIP("permissions kept; the owner could be given away only by root");
     }
 
     void newFileTakesTheUsualPermissions()
@@ -214,8 +214,7 @@ private slots:
     // rename; the file is saved all the same, and the save says so.
     void saveInAFolderThatCannotBeRead()
     {
-        if (geteuid() == 0)
-            QSKIP("root reads every folder");
+        RUN_AS_ORDINARY_USER();
         writeFile(path_, "old\n");
         QVERIFY(QFile::setPermissions(dir_->path(), QFile::WriteOwner | QFile::ExeOwner));
         QString error;

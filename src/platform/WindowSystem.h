@@ -23,7 +23,9 @@ QRect frameGeometry(const QWindow *window);
 QMargins frameMargins(const QWindow *window);
 
 // Asks the window manager for a frame with a title and a border but no
-// title-bar buttons and no resizing: moving is all the frame offers.
+// title-bar buttons and no resizing: moving is all the frame offers. Some
+// managers draw buttons on every titled window all the same (openbox its
+// minimise and close buttons, xfwm4 its shade button).
 void setTitleOnlyFrame(QWindow *window);
 
 } // namespace WindowSystem
