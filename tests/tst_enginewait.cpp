@@ -84,6 +84,26 @@ public:
                                            reinterpret_cast<const char *>(&event)));
     }
 
+    // Asks for the window to close the way the desktop does: through the
+    // window manager when one runs (as its close button would), which then
+    // sends the window its close; straight to the window when none runs.
+    // True once the X server has passed the request on.
+    bool closeAsTheDesktopDoes(xcb_window_t window)
+    {
+        if (!managed())
+            return close(window);
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("_NET_CLOSE_WINDOW");
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = 2;   // asked for by the user
+        return done(xcb_send_event_checked(connection_, 0, screen_->root,
+                                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                           reinterpret_cast<const char *>(&event)));
+    }
+
     // Sets a property of the window, which its owner hears of after all that
     // the X server sent it before. True once the server has done it.
     bool mark(xcb_window_t window)
@@ -105,6 +125,17 @@ public:
     }
 
 private:
+    // Whether a window manager runs: it names its window on the root.
+    bool managed()
+    {
+        const auto cookie =
+            xcb_get_property(connection_, 0, screen_->root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection_, cookie, nullptr);
+        const bool found = reply && xcb_get_property_value_length(reply) == 4;
+        free(reply);
+        return found;
+    }
+
     // Waits for the X server to carry out the request. A busy server drops
     // the requests that a client which has gone left unread, so a client
     // must not go before its requests are done.
@@ -272,7 +303,7 @@ void TestEngineWait::windowsArePaintedAndNothingElseRunsWhileALoadWaits()
                 break;
         }
         clickStatus = click(at);
-        closeSent = client.close(window);
+        closeSent = client.closeAsTheDesktopDoes(window);
     });
     // The button acts when it is let go.
     QTest::mousePress(Form1->bNext, Qt::LeftButton);
@@ -294,7 +325,7 @@ void TestEngineWait::windowsArePaintedAndNothingElseRunsWhileALoadWaits()
     QCOMPARE(watch.pressesWhileLoading, 0);
     QCOMPARE(closesWhileLoading, 0);
     QVERIFY2(clickStatus == 0, qPrintable(QString("xdotool's click ended with status %1").arg(clickStatus)));
-    QVERIFY2(closeSent, "the X server refused the close message");
+    QVERIFY2(closeSent, "the X server refused the close request");
     // The click and the close were kept for after the load.
     QTRY_VERIFY2_WITH_TIMEOUT(watch.pressesAfter > 0, "the click never reached the window", 5000);
     QTRY_VERIFY2_WITH_TIMEOUT(closesAfter == 1, "the close never reached the window", 5000);
@@ -333,7 +364,7 @@ void TestEngineWait::aWindowManagersCloseDuringALoadEndsTheProgramWhenTheLoadEnd
         OtherClient client;
         requested = waitForRequest(server, "/late.wav", 10s);
         if (requested)
-            closeSent = client.close(window);
+            closeSent = client.closeAsTheDesktopDoes(window);
     });
     QTest::mousePress(Form1->bNext, Qt::LeftButton);
     loading = true;
@@ -346,7 +377,7 @@ void TestEngineWait::aWindowManagersCloseDuringALoadEndsTheProgramWhenTheLoadEnd
 
     QVERIFY2(requested, "the web server was not asked for the address within 10 s");
     QVERIFY2(sentBeforeTheEnd, closeSent ? "the close was sent only after the load had ended"
-                                         : "the X server refused the close message");
+                                         : "the X server refused the close request");
     QVERIFY(Form1->MediaPlayer1->Media());
     QCOMPARE(closesWhileLoading, 0);
     QTRY_VERIFY2_WITH_TIMEOUT(closedAfterMs >= 0, "the player window was not closed within 5 s of the load's end",
