@@ -195,17 +195,19 @@ private:
     const xcb_atom_t mark_;
 };
 
-// Counts the closes and the button presses that reach a window.
+// Counts the closes, button presses and key presses that reach a window.
 class Arrivals : public QObject {
 public:
     int closes = 0;
-    int presses = 0;
+    int clicks = 0;
+    int keys = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         closes += event->type() == QEvent::Close;
-        presses += event->type() == QEvent::MouseButtonPress;
+        clicks += event->type() == QEvent::MouseButtonPress;
+        keys += event->type() == QEvent::KeyPress;
         return false;
     }
 };
@@ -228,6 +230,12 @@ int click(QPoint at)
 {
     const QString command = QString("timeout 10 xdotool mousemove %1 %2 click 1").arg(at.x()).arg(at.y());
     return std::system(command.toUtf8().constData());
+}
+
+// Presses and lets go a key of the real keyboard; the program's exit status.
+int typeKey()
+{
+    return std::system("timeout 10 xdotool key a");
 }
 
 // Makes the next command load the web address, with repeat and shuffle on,
@@ -388,9 +396,10 @@ void TestEngineWait::aWindowManagersCloseDuringALoadEndsTheProgramWhenTheLoadEnd
 
 void TestEngineWait::inputThatAWaitKeptIsHandedOnWhenTheWaitEnds_data()
 {
-    QTest::addColumn<bool>("closing");
-    QTest::newRow("the window manager's close") << true;
-    QTest::newRow("a click") << false;
+    QTest::addColumn<QString>("input");
+    QTest::newRow("the window manager's close") << "close";
+    QTest::newRow("a click") << "click";
+    QTest::newRow("a key") << "key";
 }
 
 // Input that comes while a wait paints the windows is kept and reaches the
@@ -398,11 +407,14 @@ void TestEngineWait::inputThatAWaitKeptIsHandedOnWhenTheWaitEnds_data()
 void TestEngineWait::inputThatAWaitKeptIsHandedOnWhenTheWaitEnds()
 {
     using namespace std::chrono_literals;
-    QFETCH(bool, closing);
+    QFETCH(QString, input);
     QWidget window;
     window.resize(300, 200);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() == window.windowHandle(),
+                              "the window did not get the keyboard", 5000);
     const auto id = xcb_window_t(window.winId());
     const QPoint at = window.mapToGlobal(window.rect().center());
     Arrivals arrivals;
@@ -410,18 +422,19 @@ void TestEngineWait::inputThatAWaitKeptIsHandedOnWhenTheWaitEnds()
     OtherClient watcher;
     MarkWatch mark(watcher.atom(OtherClient::markName));
     qApp->installNativeEventFilter(&mark);
+    int Arrivals::*const counted =
+        input == "close" ? &Arrivals::closes : input == "click" ? &Arrivals::clicks : &Arrivals::keys;
 
-    int sent = -1;
+    int status = -1;
     bool marked = false;
-    int closesWhileWaiting = 0;
-    int pressesWhileWaiting = 0;
+    int whileWaiting = 0;
     {
         PaintWhileWaiting wait;
         // The input goes in, then the mark: once the program meets the mark,
         // a paint pass has met the input before it.
         std::thread other([&] {
             OtherClient client;
-            sent = closing ? !client.close(id) : click(at);
+            status = input == "close" ? !client.close(id) : input == "click" ? click(at) : typeKey();
             marked = client.mark(id);
         });
         QElapsedTimer clock;
@@ -431,21 +444,18 @@ void TestEngineWait::inputThatAWaitKeptIsHandedOnWhenTheWaitEnds()
             std::this_thread::sleep_for(1ms);
         }
         other.join();
-        closesWhileWaiting = arrivals.closes;
-        pressesWhileWaiting = arrivals.presses;
+        whileWaiting = arrivals.*counted;
     }
     QElapsedTimer sinceTheEnd;
     sinceTheEnd.start();
     qApp->removeNativeEventFilter(&mark);
 
-    QVERIFY2(sent == 0, qPrintable(closing ? QString("the X server refused the close message")
-                                           : QString("xdotool's click ended with status %1").arg(sent)));
+    QVERIFY2(status == 0, qPrintable(input == "close" ? QString("the X server refused the close message")
+                                                      : QString("xdotool ended with status %1").arg(status)));
     QVERIFY2(marked, "the X server refused to set the mark");
     QVERIFY2(mark.seen, "the mark did not reach the program within 10 s of waiting");
-    QCOMPARE(closesWhileWaiting, 0);
-    QCOMPARE(pressesWhileWaiting, 0);
-    int &arrived = closing ? arrivals.closes : arrivals.presses;
-    QTRY_VERIFY2_WITH_TIMEOUT(arrived > 0, "the input kept during the wait never reached the window", 5000);
+    QCOMPARE(whileWaiting, 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(arrivals.*counted > 0, "the input kept during the wait never reached the window", 5000);
     QVERIFY2(sinceTheEnd.elapsed() <= 1000,
              qPrintable(QString("the input reached the window %1 ms after the wait").arg(sinceTheEnd.elapsed())));
 }
