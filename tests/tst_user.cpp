@@ -133,6 +133,21 @@ void sendDeleteWindow(const QString &id)
 class TestUser : public QObject {
     Q_OBJECT
 private slots:
+    // The run holds a connection to the X server throughout, as a desktop's
+    // own programs do: a server whose last client goes away resets itself,
+    // and turns away a player that connects meanwhile.
+    void initTestCase()
+    {
+        desktop_ = XOpenDisplay(nullptr);
+        QVERIFY2(desktop_, "no X server to connect to");
+    }
+
+    void cleanupTestCase()
+    {
+        if (desktop_)
+            XCloseDisplay(desktop_);
+    }
+
     void playsTheListAndKeepsItsFiles()
     {
         QVERIFY2(QFile::exists(player()), "the player executable is built");
@@ -168,6 +183,8 @@ private slots:
     }
 
 private:
+    Display *desktop_ = nullptr;
+
     QString player() const
     {
         return QString::fromLocal8Bit(qgetenv("TOLVU_TEST_BUILD")) + QStringLiteral("/../tolvu-player");
