@@ -154,12 +154,14 @@ private slots:
         QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         // An X server of this test's own: the window manager places windows
-        // there without moving those of other tests.
+        // there without moving those of other tests. It does not reset
+        // itself when its last client goes, which would turn away the
+        // clients that connect meanwhile.
         Helper xServer;
         xServer.process->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                         QStringLiteral("-screen"), QStringLiteral("0"),
                                                         QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                                        QStringLiteral("tcp")});
+                                                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QVERIFY2(xServer.process->waitForStarted(startTimeoutMs), "Xvfb starts");
         QByteArray number;
         QElapsedTimer waited;
