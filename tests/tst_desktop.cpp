@@ -154,12 +154,14 @@ private slots:
         QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         // An X server of this test's own: the window manager places windows
-        // there without moving those of other tests.
+        // there without moving those of other tests. It does not reset
+        // itself when its last client goes, which would turn away the
+        // clients that connect meanwhile.
         Helper xServer;
         xServer.process->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                         QStringLiteral("-screen"), QStringLiteral("0"),
                                                         QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                                        QStringLiteral("tcp")});
+                                                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QVERIFY2(xServer.process->waitForStarted(startTimeoutMs), "Xvfb starts");
         QByteArray number;
         QElapsedTimer waited;
@@ -196,9 +198,10 @@ private slots:
                                     QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
                                     QStringLiteral("--load=module-null-sink")});
         QVERIFY2(soundServer.process->waitForStarted(startTimeoutMs), "pulseaudio starts");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            run(env, QStringLiteral("pactl"), {QStringLiteral("info")}).contains(QStringLiteral("Server Name")),
-            startTimeoutMs);
+        QString info;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (info = run(env, QStringLiteral("pactl"), {QStringLiteral("info")})).contains(QStringLiteral("Server Name")),
+            qPrintable(QStringLiteral("pactl info answered: \"%1\"").arg(info)), startTimeoutMs);
 
         // A list of one file long enough to be playing while it is looked at.
         const QString song = home.filePath(QStringLiteral("song.wav"));
@@ -225,7 +228,15 @@ private slots:
 
         // The window manager lists the player window.
         Window main = None;
-        QTRY_VERIFY_WITH_TIMEOUT((main = playerWindow(x)) != None, startTimeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT((main = playerWindow(x)) != None,
+                                  qPrintable(QStringLiteral("the manager lists no player window; the player %1, wrote: \"%2\"")
+                                                 .arg(playerProcess.process->state() == QProcess::NotRunning
+                                                          ? QStringLiteral("has ended")
+                                                          : QStringLiteral("runs"))
+                                                 .arg(QString::fromLocal8Bit(
+                                                     playerProcess.process->readAllStandardOutput()
+                                                     + playerProcess.process->readAllStandardError()))),
+                                  startTimeoutMs);
 
         // Its class, which a task bar matches with the desktop entry.
         const WindowProperty wmClass = readProperty(x, main, "WM_CLASS");
@@ -258,7 +269,9 @@ private slots:
         QTest::qWait(500);
         run(env, QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(main)});
         run(env, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
-        QTRY_VERIFY_WITH_TIMEOUT(windowName(x, main).contains(QStringLiteral("song")), startTimeoutMs);
+        QString title;
+        QTRY_VERIFY2_WITH_TIMEOUT((title = windowName(x, main)).contains(QStringLiteral("song")),
+                                  qPrintable(QStringLiteral("the window's title stays \"%1\"").arg(title)), startTimeoutMs);
 
         auto names = [&](const QString &kind) {
             QStringList found;
@@ -267,8 +280,11 @@ private slots:
                 found << block.value(QStringLiteral("application.name"));
             return found;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(names(QStringLiteral("sink-inputs")).contains(QStringLiteral("Толву.Плеер")),
-                                 startTimeoutMs);
+        QStringList streams;
+        QTRY_VERIFY2_WITH_TIMEOUT((streams = names(QStringLiteral("sink-inputs"))).contains(QStringLiteral("Толву.Плеер")),
+                                  qPrintable(QStringLiteral("the sound server lists the streams of: \"%1\"")
+                                                 .arg(streams.join(QStringLiteral("\", \"")))),
+                                  startTimeoutMs);
         QVERIFY(names(QStringLiteral("clients")).contains(QStringLiteral("Толву.Плеер")));
         // The stream is named by what plays.
         for (const auto &block : pactlBlocks(run(env, QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")})))

@@ -265,19 +265,28 @@ private slots:
             }
             const QModelIndex root = view->rootIndex();
             QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(root), 3, 10000);
-            QTest::qWait(200);   // the columns are fitted once the folder is read
-            const QAbstractItemView *items = view;
-            QHeaderView *header = view->header();
-            for (int column = 1; column < 4; ++column) {
-                if (items->sizeHintForColumn(column) > header->sectionSize(column)
-                    || header->sectionSizeHint(column) > header->sectionSize(column))
-                    failures << QStringLiteral("column %1 is %2 px, needs %3")
-                                    .arg(column)
-                                    .arg(header->sectionSize(column))
-                                    .arg(std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column)));
-            }
-            if (view->horizontalScrollBar()->maximum() > 0)
-                failures << "the columns do not fit the view";
+            const auto unfitted = [view] {
+                QStringList found;
+                const QAbstractItemView *items = view;
+                QHeaderView *header = view->header();
+                for (int column = 1; column < 4; ++column) {
+                    if (items->sizeHintForColumn(column) > header->sectionSize(column)
+                        || header->sectionSizeHint(column) > header->sectionSize(column))
+                        found << QStringLiteral("column %1 is %2 px, needs %3")
+                                     .arg(column)
+                                     .arg(header->sectionSize(column))
+                                     .arg(std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column)));
+                }
+                if (view->horizontalScrollBar()->maximum() > 0)
+                    found << "the columns do not fit the view";
+                return found;
+            };
+            // The columns are fitted once the folder is read.
+            QStringList last;
+            const QDeadlineTimer deadline(10000);
+            while (!(last = unfitted()).isEmpty() && !deadline.hasExpired())
+                QTest::qWait(20);
+            failures << last;
             for (int row = 0; row < 3; ++row) {
                 QStringList texts;
                 for (int column = 0; column < 4; ++column)

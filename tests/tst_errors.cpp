@@ -178,14 +178,19 @@ private:
             }
         });
         QByteArray errors;
-        QTRY_VERIFY_WITH_TIMEOUT((errors += process.readAllStandardError()).contains(file.toUtf8())
-                                     || process.state() == QProcess::NotRunning,
-                                 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT((errors += process.readAllStandardError()).contains(file.toUtf8())
+                                      || process.state() == QProcess::NotRunning,
+                                  qPrintable(QStringLiteral("the player runs after %1 ms without naming the file; it "
+                                                            "wrote: \"%2\"")
+                                                 .arg(clock.elapsed())
+                                                 .arg(QString::fromLocal8Bit(errors))),
+                                  20000);
         qInfo("message after %lld ms", qint64(clock.elapsed()));
         QVERIFY2(errors.contains("tolvu-player: "), errors.constData());
         QVERIFY2(errors.contains(QFile::encodeName(home)), errors.constData());
-        answerErrorBox(process, 20000);
-        QCOMPARE(process.state(), QProcess::NotRunning);
+        const QString lastSeen = answerErrorBox(process, 20000);
+        QVERIFY2(process.state() == QProcess::NotRunning,
+                 qPrintable(QStringLiteral("the player still runs after 20 s of answering its error box; ") + lastSeen));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
     }
@@ -203,10 +208,12 @@ private:
     }
 
     // The error box waits for the user: answers it with Enter until the
-    // player ends or the time is up.
-    static void answerErrorBox(QProcess &process, int timeoutMs)
+    // player ends or the time is up. Returns what it saw last of the
+    // player's windows.
+    static QString answerErrorBox(QProcess &process, int timeoutMs)
     {
         const QString pid = QString::number(process.processId());
+        QString lastSeen = QStringLiteral("no window of the player seen");
         QDeadlineTimer deadline(timeoutMs);
         while (process.state() == QProcess::Running && !deadline.hasExpired()) {
             const QList<QByteArray> windows =
@@ -214,11 +221,18 @@ private:
                                                 QStringLiteral("--pid"), pid})
                     .split('\n');
             const QByteArray window = windows.size() > 1 ? windows[windows.size() - 2] : QByteArray();
-            if (!window.isEmpty())
+            if (!window.isEmpty()) {
+                lastSeen = QStringLiteral("Enter pressed in window %1 titled \"%2\"")
+                               .arg(QString::fromLatin1(window),
+                                    QString::fromUtf8(run(QStringLiteral("xdotool"),
+                                                          {QStringLiteral("getwindowname"), QString::fromLatin1(window)})
+                                                          .trimmed()));
                 run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::fromLatin1(window),
                                                 QStringLiteral("key"), QStringLiteral("Return")});
+            }
             process.waitForFinished(200);
         }
+        return lastSeen;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +70,40 @@ QString findWindow(const QString &pid, const QString &text)
     return {};
 }
 
+// What the desktop shows of the player's process, for a failure message:
+// whether it still runs, its windows with their titles (visible or not),
+// and what it wrote.
+QString seen(QProcess &process)
+{
+    const QString pid = QString::number(process.processId());
+    QStringList lines;
+    if (process.state() == QProcess::NotRunning)
+        lines << QStringLiteral("the player has ended with status %1").arg(process.exitCode());
+    else
+        lines << QStringLiteral("the player runs as process %1").arg(pid);
+    const QStringList visible = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList all = xdotool({QStringLiteral("search"), QStringLiteral("--pid"), pid})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : all) {
+        lines << QStringLiteral("window %1%2: \"%3\"")
+                     .arg(id, visible.contains(id) ? QString() : QStringLiteral(" (not shown)"), windowName(id));
+    }
+    if (all.isEmpty())
+        lines << QStringLiteral("no window of the process");
+    const QByteArray output = process.readAllStandardOutput() + process.readAllStandardError();
+    if (!output.isEmpty())
+        lines << QStringLiteral("its output:\n") + QString::fromLocal8Bit(output);
+    // Where a player that still runs stands, where a debugger is at hand.
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (process.state() != QProcess::NotRunning && !gdb.isEmpty()) {
+        lines << QStringLiteral("its threads:\n")
+                     + run(gdb, {QStringLiteral("-p"), pid, QStringLiteral("-batch"), QStringLiteral("-ex"),
+                                 QStringLiteral("thread apply all bt 20")});
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void press(const QString &id, const QString &key)
 {
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
@@ -98,6 +133,21 @@ void sendDeleteWindow(const QString &id)
 class TestUser : public QObject {
     Q_OBJECT
 private slots:
+    // The run holds a connection to the X server throughout, as a desktop's
+    // own programs do: a server whose last client goes away resets itself,
+    // and turns away a player that connects meanwhile.
+    void initTestCase()
+    {
+        desktop_ = XOpenDisplay(nullptr);
+        QVERIFY2(desktop_, "no X server to connect to");
+    }
+
+    void cleanupTestCase()
+    {
+        if (desktop_)
+            XCloseDisplay(desktop_);
+    }
+
     void playsTheListAndKeepsItsFiles()
     {
         QVERIFY2(QFile::exists(player()), "the player executable is built");
@@ -133,6 +183,8 @@ private slots:
     }
 
 private:
+    Display *desktop_ = nullptr;
+
     QString player() const
     {
         return QString::fromLocal8Bit(qgetenv("TOLVU_TEST_BUILD")) + QStringLiteral("/../tolvu-player");
@@ -153,7 +205,12 @@ private:
     {
         startPlayer(process, home);
         const QString pid = QString::number(process.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(!(*main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(), 20000);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(!(*main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(),
+                                  qPrintable(QStringLiteral("no player window after %1 ms; ").arg(clock.elapsed())
+                                             + seen(process)),
+                                  20000);
         QTRY_COMPARE_WITH_TIMEOUT(framePosition(*main), playerAt, 10000);
     }
 
@@ -161,7 +218,7 @@ private:
     void closeByTheWindowManager(QProcess &process, const QString &main)
     {
         sendDeleteWindow(main);
-        QVERIFY(process.waitForFinished(20000));
+        QVERIFY2(process.waitForFinished(20000), qPrintable(QStringLiteral("the player did not end within 20 s; ") + seen(process)));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
     }
@@ -194,11 +251,12 @@ private:
             // F12 shows the play list, which names the entry that plays.
             press(main, QStringLiteral("F12"));
             QString playList;
-            QTRY_VERIFY_WITH_TIMEOUT(!(playList = findWindow(pid, QStringLiteral("Играет 2 трек из 2"))).isEmpty(),
-                                     10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!(playList = findWindow(pid, QStringLiteral("Играет 2 трек из 2"))).isEmpty(),
+                                      qPrintable(seen(process)), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(framePosition(playList), listAt, 10000);
             press(main, QStringLiteral("F12"));
-            QTRY_VERIFY_WITH_TIMEOUT(findWindow(pid, QStringLiteral("Играет")).isEmpty(), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(findWindow(pid, QStringLiteral("Играет")).isEmpty(), qPrintable(seen(process)),
+                                      10000);
 
             // F9 fills the screen; Esc shows the controls; F10 leaves at 817 x 366
             // where the window was.
@@ -254,7 +312,8 @@ private:
             QTest::qWait(500);
             press(main, QStringLiteral("F12"));
             QString playList;
-            QTRY_VERIFY_WITH_TIMEOUT(!(playList = findWindow(pid, QStringLiteral("Список"))).isEmpty(), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!(playList = findWindow(pid, QStringLiteral("Список"))).isEmpty(),
+                                      qPrintable(seen(process)), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(framePosition(playList), listAt, 10000);
             closeByTheWindowManager(process, main);
         }();

@@ -1,9 +1,12 @@
 #include "platform/PaintWhileWaiting.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -12,6 +15,7 @@ constexpr qint64 unnoticedMs = 50;
 
 int waits = 0;          // waits under way, nested
 bool painting = false;  // inside a paint pass
+bool painted = false;   // a paint pass ran since the outermost wait began
 // Windows that the window manager asked to close during a wait.
 QList<QPointer<QObject>> heldCloses;
 
@@ -50,6 +54,14 @@ PaintWhileWaiting::~PaintWhileWaiting()
 {
     if (--waits > 0)
         return;
+    // A paint pass leaves the user input it met, the window manager's close
+    // among it, in the X connection's own queue, which is read again only
+    // when the event loop is woken: with no other event to come, the input
+    // would wait there for the next one.
+    if (std::exchange(painted, false)) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+    }
     for (const QPointer<QObject> &window : std::exchange(heldCloses, {})) {
         if (window)
             QCoreApplication::postEvent(window, new QCloseEvent);
@@ -63,6 +75,7 @@ void PaintWhileWaiting::paint()
         return;
     lastPaintMs_ = now;
     painting = true;
+    painted = true;
     HoldBack holdBack;
     QCoreApplication::instance()->installEventFilter(&holdBack);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
