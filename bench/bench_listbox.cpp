@@ -2,7 +2,7 @@
 // an addition of 10,000 names in one update bracket. Each step is timed from
 // the change to the end of the repaint. Exits with 1 when a step takes 100 ms
 // or more.
-#include "platform/TListBox.h"
+#include "platform/widgets/TListBox.h"
 #include "benchutil.h"
 
 #include <QApplication>

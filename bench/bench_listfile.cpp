@@ -3,7 +3,7 @@
 // with plain std::ifstream and std::ofstream. Prints the median of several
 // runs of each and the ratio; exits with 1 when the player's load or save
 // takes 100 ms or more.
-#include "platform/ListFile.h"
+#include "platform/files/ListFile.h"
 #include "benchutil.h"
 
 #include <QElapsedTimer>

@@ -17,7 +17,7 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
-#include "platform/mpvoptions.h"
+#include "platform/engine/mpvoptions.h"
 
 #include "benchutil.h"
 

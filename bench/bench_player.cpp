@@ -22,8 +22,8 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "platform/TApplication.h"
-#include "platform/mpvengine.h"
+#include "platform/widgets/TApplication.h"
+#include "platform/engine/mpvengine.h"
 #include "benchutil.h"
 
 #include <QAbstractItemView>

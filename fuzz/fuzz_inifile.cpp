@@ -10,7 +10,7 @@
 // same, and a saved file saves again unchanged.
 #include "fuzzfiles.h"
 
-#include "platform/TIniFile.h"
+#include "platform/files/TIniFile.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // entry holds a line break, and a saved file loads and saves unchanged.
 #include "fuzzfiles.h"
 
-#include "platform/ListFile.h"
+#include "platform/files/ListFile.h"
 
 #include <cstdint>
 

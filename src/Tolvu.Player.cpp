@@ -3,10 +3,10 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "platform/DesktopSession.h"
-#include "platform/Dialogs.h"
-#include "platform/TApplication.h"
-#include "platform/mpvengine.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TApplication.h"
+#include "platform/engine/mpvengine.h"
 
 #include <QTimer>
 

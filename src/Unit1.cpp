@@ -2,8 +2,8 @@
 
 #include "Unit2.h"
 #include "Unit3.h"
-#include "platform/KeyRouting.h"
-#include "platform/TApplication.h"
+#include "platform/desktop/KeyRouting.h"
+#include "platform/widgets/TApplication.h"
 
 #include <QMouseEvent>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Dialogs.h"
-#include "platform/TForm.h"
-#include "platform/TMediaPlayer.h"
-#include "platform/TTimer.h"
-#include "platform/TextFile.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TForm.h"
+#include "platform/widgets/TMediaPlayer.h"
+#include "platform/widgets/TTimer.h"
+#include "platform/files/TextFile.h"
 #include "ui_Unit1.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // Full screen with self-hiding controls, and the player window's keys.
 #include "Unit1.h"
 
-#include "platform/KeyRouting.h"
+#include "platform/desktop/KeyRouting.h"
 
 namespace {
 const QString kLaunch = QStringLiteral("Запуск");

@@ -4,8 +4,8 @@
 
 #include "PlaySteps.h"
 #include "Unit2.h"
-#include "platform/HomeDir.h"
-#include "platform/SysInfo.h"
+#include "platform/files/HomeDir.h"
+#include "platform/desktop/SysInfo.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
-#include "platform/HomeDir.h"
+#include "platform/files/HomeDir.h"
 
 namespace {
 const QString kLaunch = QStringLiteral("Запуск");

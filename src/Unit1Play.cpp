@@ -4,7 +4,7 @@
 
 #include "PlaySteps.h"
 #include "Unit2.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 QString DurationText()
 {

@@ -3,11 +3,11 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
-#include "platform/DesktopSession.h"
-#include "platform/Dialogs.h"
-#include "platform/HomeDir.h"
-#include "platform/ListFile.h"
-#include "platform/TIniFile.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/files/HomeDir.h"
+#include "platform/files/ListFile.h"
+#include "platform/files/TIniFile.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
 #include "Unit2.h"
 
 #include "Unit1.h"
-#include "platform/HomeDir.h"
-#include "platform/KeyRouting.h"
-#include "platform/ListFile.h"
-#include "platform/TApplication.h"
+#include "platform/files/HomeDir.h"
+#include "platform/desktop/KeyRouting.h"
+#include "platform/files/ListFile.h"
+#include "platform/widgets/TApplication.h"
 
 TForm2 *Form2 = nullptr;
 

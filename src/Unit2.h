@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Dialogs.h"
-#include "platform/TForm.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TForm.h"
 #include "ui_Unit2.h"
 
 // The play-list window: the list with its search box, the list commands and

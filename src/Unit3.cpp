@@ -1,8 +1,8 @@
 #include "Unit3.h"
 
-#include "platform/Dialogs.h"
-#include "platform/SysInfo.h"
-#include "platform/TApplication.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/desktop/SysInfo.h"
+#include "platform/widgets/TApplication.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TForm.h"
+#include "platform/widgets/TForm.h"
 #include "ui_Unit3.h"
 
 // The information window: the product line, the vendor's link and the

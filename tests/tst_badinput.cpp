@@ -7,8 +7,8 @@
 #include "PlaySteps.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/SysInfo.h"
-#include "platform/TIniFile.h"
+#include "platform/desktop/SysInfo.h"
+#include "platform/files/TIniFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

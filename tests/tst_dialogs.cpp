@@ -1,5 +1,5 @@
-#include "platform/Dialogs.h"
-#include "platform/TApplication.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TApplication.h"
 #include "scripteddialogs.h"
 
 #include <QApplication>

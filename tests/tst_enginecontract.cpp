@@ -1,5 +1,5 @@
 #include "fakeengine.h"
-#include "platform/mpvengine.h"
+#include "platform/engine/mpvengine.h"
 #include "testmedia.h"
 
 #include <QtTest>

@@ -5,7 +5,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/PaintWhileWaiting.h"
+#include "platform/engine/PaintWhileWaiting.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QtTest>

@@ -1,9 +1,9 @@
 #include "scripteddialogs.h"
 
-#include "platform/DesktopSession.h"
-#include "platform/TApplication.h"
-#include "platform/TButton.h"
-#include "platform/WholeFile.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/widgets/TApplication.h"
+#include "platform/widgets/TButton.h"
+#include "platform/files/WholeFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "Unit1.h"
 #include "Unit3.h"
-#include "platform/SysInfo.h"
+#include "platform/desktop/SysInfo.h"
 
 #include <QMouseEvent>
 #include <QTextBlock>

@@ -1,7 +1,7 @@
 #include "testfiles.h"
 
-#include "platform/HomeDir.h"
-#include "platform/TIniFile.h"
+#include "platform/files/HomeDir.h"
+#include "platform/files/TIniFile.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "platform/KeyRouting.h"
-#include "platform/TButton.h"
-#include "platform/TTrackBar.h"
+#include "platform/desktop/KeyRouting.h"
+#include "platform/widgets/TButton.h"
+#include "platform/widgets/TTrackBar.h"
 
 #include <QtTest>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "platform/TListBox.h"
+#include "platform/widgets/TListBox.h"
 
 #include <QListView>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #include "testfiles.h"
 
-#include "platform/ListFile.h"
+#include "platform/files/ListFile.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>

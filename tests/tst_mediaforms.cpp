@@ -5,7 +5,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/TMediaPlayerControl.h"
+#include "platform/widgets/TMediaPlayerControl.h"
 
 #include <QApplication>
 #include <QFile>

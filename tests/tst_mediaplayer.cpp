@@ -1,6 +1,6 @@
 #include "fakeengine.h"
 #include "scripteddialogs.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/widgets/TMediaPlayer.h"
 
 #include <QtTest>
 

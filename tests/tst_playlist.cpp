@@ -4,7 +4,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/ListFile.h"
+#include "platform/files/ListFile.h"
 
 #include <QListView>
 #include <QSignalSpy>

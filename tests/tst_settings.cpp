@@ -2,8 +2,8 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/DesktopSession.h"
-#include "platform/TApplication.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/widgets/TApplication.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/SysInfo.h"
+#include "platform/desktop/SysInfo.h"
 
 #include <QtTest>
 

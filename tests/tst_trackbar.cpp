@@ -1,4 +1,4 @@
-#include "platform/TTrackBar.h"
+#include "platform/widgets/TTrackBar.h"
 
 #include <QtTest>
 

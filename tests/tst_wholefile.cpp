@@ -1,7 +1,7 @@
 #include "ordinaryuser.h"
 #include "testfiles.h"
 
-#include "platform/WholeFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mediaengine.h"
+#include "platform/engine/mediaengine.h"
 
 #include <QHash>
 #include <QStringList>

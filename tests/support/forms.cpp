@@ -3,8 +3,8 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "platform/SysInfo.h"
-#include "platform/mpvengine.h"
+#include "platform/desktop/SysInfo.h"
+#include "platform/engine/mpvengine.h"
 
 #include <QDir>
 #include <QFile>

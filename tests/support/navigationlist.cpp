@@ -2,8 +2,8 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/HomeDir.h"
-#include "platform/SysInfo.h"
+#include "platform/files/HomeDir.h"
+#include "platform/desktop/SysInfo.h"
 
 #include <QAbstractItemView>
 #include <QDir>

@@ -1,0 +1,148 @@
+#include "platform/desktop/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return result;
+}
+
+xcb_window_t rootWindow(xcb_connection_t *c)
+{
+    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// The window that a window property of type WINDOW names, or none.
+xcb_window_t windowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t result = XCB_WINDOW_NONE;
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        result = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    free(reply);
+    return result;
+}
+
+// The geometry of a window relative to the root window.
+QRect rootGeometry(xcb_connection_t *c, xcb_window_t window, xcb_window_t root)
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_translate_coordinates_reply_t *origin =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    QRect result;
+    if (geometry && origin)
+        result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    free(geometry);
+    free(origin);
+    return result;
+}
+
+} // namespace
+
+namespace WindowSystem {
+
+// The manager's own statement of its frame, which stays the same while the
+// window and its frame are resized one after the other; where a manager
+// does not state it, the frame's reach now.
+QMargins frameMargins(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return {};
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    QMargins margins;
+    bool stated = false;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        // left, right, top, bottom
+        margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        stated = true;
+    }
+    free(reply);
+    if (stated)
+        return margins;
+    const QRect frame = frameGeometry(window);
+    const QRect client = rootGeometry(c, id, rootWindow(c));
+    if (!frame.isValid() || !client.isValid())
+        return {};
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+// The frame is the ancestor of the window that is a child of the root window.
+QRect frameGeometry(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || !window->isVisible())
+        return {};
+    xcb_window_t current = static_cast<xcb_window_t>(window->winId());
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr);
+        if (!tree)
+            return {};
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return rootGeometry(c, current, root);
+        current = parent;
+    }
+    return {};
+}
+
+// A manager that follows the desktop conventions names a check window on the
+// root window, and that window names itself again; a stale property left by
+// a manager that has gone names a window that no longer exists.
+bool windowManagerRunning()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t child = windowProperty(c, rootWindow(c), check);
+    return child != XCB_WINDOW_NONE && windowProperty(c, child, check) == child;
+}
+
+void setTitleOnlyFrame(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    // The frame hints that Motif introduced and every X window manager reads:
+    // flags (functions and decorations given), functions, decorations, input
+    // mode, status.
+    enum : uint32_t { FunctionsGiven = 1, DecorationsGiven = 2 };
+    enum : uint32_t { FunctionMove = 4 };
+    enum : uint32_t { DecorationBorder = 2, DecorationTitle = 8 };
+    const uint32_t hints[5] = {FunctionsGiven | DecorationsGiven, FunctionMove, DecorationBorder | DecorationTitle,
+                               0, 0};
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif, motif, 32, 5,
+                        hints);
+    xcb_flush(c);
+}
+
+} // namespace WindowSystem

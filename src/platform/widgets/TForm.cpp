@@ -1,0 +1,402 @@
+#include "platform/widgets/TForm.h"
+
+#include "platform/widgets/TApplication.h"
+#include "platform/desktop/WindowSystem.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
+
+#include <utility>
+
+namespace {
+// How long a window manager may take to report the states the window asked
+// for; a report that differs before then is one of an earlier request.
+constexpr int kManagerReportMs = 2000;
+
+// The states in which the window does not show its normal geometry.
+constexpr Qt::WindowStates kFillingStates = Qt::WindowFullScreen | Qt::WindowMaximized;
+constexpr Qt::WindowStates kAwayStates = kFillingStates | Qt::WindowMinimized;
+} // namespace
+
+TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window) {}
+
+void TForm::SetTop(int top)
+{
+    positionSet_ = true;
+    moveFrame(QPoint(x(), top));
+}
+
+void TForm::SetLeft(int left)
+{
+    positionSet_ = true;
+    moveFrame(QPoint(left, y()));
+}
+
+// Top and Left name the window's outer corner, frame included, both when
+// read and when set. A native window that exists but has no frame yet (the
+// show handler runs before the first mapping) asks the window manager to put
+// its frame there; a plain move would place the client area there instead.
+// The widget is moved as well, so that mapping it keeps the position.
+void TForm::moveFrame(QPoint topLeft)
+{
+    move(topLeft);
+    if (QWindow *window = windowHandle(); window && window->handle())
+        window->setFramePosition(topLeft);
+}
+
+void TForm::SetWidth(int width)
+{
+    if (fillsScreen()) {
+        keepNormalGeometry();
+        normalGeometry_.setWidth(width);
+        return;
+    }
+    applySize(QSize(width, height()));
+    keepOnScreen();
+}
+
+void TForm::SetHeight(int height)
+{
+    if (fillsScreen()) {
+        keepNormalGeometry();
+        normalGeometry_.setHeight(height);
+        return;
+    }
+    applySize(QSize(width(), height));
+    keepOnScreen();
+}
+
+// A window of fixed size keeps its size fixed at the new one.
+void TForm::applySize(QSize size)
+{
+    if (borderStyle_ == TFormBorderStyle::Single)
+        setFixedSize(size);
+    else
+        resize(size);
+}
+
+// A size set by the program never takes the window, frame included, beyond
+// the screen's free area (the screen less the desktop's panels): a window
+// taller than that area is made as tall as it allows, and a window that
+// reaches past its bottom is moved up.
+void TForm::keepOnScreen()
+{
+    if (!isVisible() || !screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    // The frame as the manager draws it, around the size just asked for.
+    const QMargins margins = WindowSystem::frameMargins(windowHandle());
+    const int frameHeight = margins.top() + margins.bottom();
+    if (height() + frameHeight > area.height())
+        applySize(QSize(width(), area.height() - frameHeight));
+    const QRect frame = geometry().marginsAdded(margins);
+    int top = frame.top();
+    if (frame.bottom() > area.bottom())
+        top = area.bottom() + 1 - frame.height();
+    top = qMax(top, area.top());
+    if (top != frame.top())
+        moveFrame(QPoint(frame.left(), top));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    borderStyle_ = style;
+    applyWindowFlags();
+}
+
+void TForm::SetNoBorderIcons()
+{
+    noBorderIcons_ = true;
+    applyWindowFlags();
+}
+
+void TForm::applyWindowFlags()
+{
+    Qt::WindowFlags flags = Qt::Window;
+    switch (borderStyle_) {
+    case TFormBorderStyle::None:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case TFormBorderStyle::Single:
+        setFixedSize(size());
+        break;
+    case TFormBorderStyle::Sizeable:
+    case TFormBorderStyle::SizeToolWin:
+        // Both are ordinary resizable windows that stay in the task bar.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        break;
+    }
+    if (titleOnlyFrame())
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (flags == windowFlags())
+        return;
+    QWindow *window = windowHandle();
+    if (!window || !window->handle()) {
+        setWindowFlags(flags);
+        return;
+    }
+    // A window on the screen keeps its native window: the window manager
+    // redraws its frame in place, where a new native window would be mapped
+    // anew and placed by the manager.
+    overrideWindowFlags(flags);
+    window->setFlags(flags);
+    if (titleOnlyFrame())
+        WindowSystem::setTitleOnlyFrame(window);
+}
+
+// A window with a border but no title-bar buttons.
+bool TForm::titleOnlyFrame() const
+{
+    return noBorderIcons_ && borderStyle_ != TFormBorderStyle::None;
+}
+
+void TForm::SetFullScreen(bool on)
+{
+    changeStates(on, windowState_);
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    changeStates(fullScreen_, state);
+}
+
+void TForm::changeStates(bool fullScreen, TWindowState state)
+{
+    const bool filled = fillsScreen();
+    fullScreen_ = fullScreen;
+    windowState_ = state;
+    if (!filled && fillsScreen())
+        keepNormalGeometry();
+    requestStates();
+}
+
+bool TForm::fillsScreen() const
+{
+    return fullScreen_ || windowState_ != TWindowState::wsNormal;
+}
+
+// The geometry that leaving full screen and the maximised state gives back:
+// the window's own while it is still normal on the screen.
+void TForm::keepNormalGeometry()
+{
+    if (normalGeometry_.isValid())
+        return;
+    const bool normalNow = !(windowState() & kAwayStates);
+    normalGeometry_ = normalNow || !normalGeometry().isValid() ? geometry() : normalGeometry();
+}
+
+// Full screen alone when full screen: a window manager asked for both keeps
+// the maximised state beneath full screen and shows it on the way out.
+Qt::WindowStates TForm::wantedStates() const
+{
+    if (fullScreen_)
+        return Qt::WindowFullScreen;
+    if (windowState_ == TWindowState::wsMaximized)
+        return Qt::WindowMaximized;
+    if (windowState_ == TWindowState::wsMinimized)
+        return Qt::WindowMinimized;
+    return Qt::WindowNoState;
+}
+
+void TForm::requestStates()
+{
+    if (statesPending_)
+        return;
+    statesPending_ = true;
+    QMetaObject::invokeMethod(this, &TForm::applyStates, Qt::QueuedConnection);
+}
+
+void TForm::applyStates()
+{
+    statesPending_ = false;
+    const Qt::WindowStates wanted = wantedStates();
+    const bool wasFilling = windowState() & kFillingStates;
+    const bool manager = isVisible() && WindowSystem::windowManagerRunning();
+    if (wanted != windowState()) {
+        settingStates_ = true;
+        setWindowState(wanted);
+        settingStates_ = false;
+        if (manager)
+            reportDue_.setRemainingTime(kManagerReportMs);
+    }
+    if (!isVisible())
+        return;
+    if (wanted & Qt::WindowFullScreen) {
+        if (!manager)
+            fill(screen()->geometry());
+    } else if (wanted & Qt::WindowMaximized) {
+        if (!manager)
+            fill(screen()->availableGeometry());
+    } else if (!(wanted & Qt::WindowMinimized) && normalGeometry_.isValid()) {
+        const QRect normal = normalGeometry_;
+        restoreNormalGeometry();
+        // The manager gives the window its own idea of the normal geometry
+        // when it has left its state; the window's is set again then.
+        if (manager && wasFilling) {
+            managerRestore_ = normal;
+            restoreDue_.setRemainingTime(kManagerReportMs);
+        }
+    }
+}
+
+// Without a window manager nobody resizes the window for its state. The
+// native window is resized directly: a widget resize would drop the state.
+void TForm::fill(const QRect &area)
+{
+    if (QWindow *window = windowHandle())
+        window->setGeometry(area);
+}
+
+void TForm::restoreNormalGeometry()
+{
+    const QRect normal = std::exchange(normalGeometry_, QRect());
+    if (borderStyle_ == TFormBorderStyle::Single)
+        setFixedSize(normal.size());
+    setGeometry(normal);
+}
+
+// A state changed through the window manager (its buttons, keys or menu):
+// the window's own states follow it.
+void TForm::takeOverStates(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized) {
+        windowState_ = TWindowState::wsMinimized;
+        return;
+    }
+    fullScreen_ = states & Qt::WindowFullScreen;
+    if (states & Qt::WindowMaximized)
+        windowState_ = TWindowState::wsMaximized;
+    else if (!fullScreen_ || windowState_ == TWindowState::wsMinimized)
+        windowState_ = TWindowState::wsNormal;
+    // The manager has given the normal geometry back itself.
+    if (!fillsScreen())
+        normalGeometry_ = QRect();
+}
+
+int TForm::Top() const
+{
+    return unplacedCentre() ? centredPosition().y() : outerFrame().y();
+}
+
+int TForm::Left() const
+{
+    return unplacedCentre() ? centredPosition().x() : outerFrame().x();
+}
+
+// The frame as the X server has it: the toolkit learns the frame's size
+// only with the window's next move or resize after the manager framed it.
+QRect TForm::outerFrame() const
+{
+    const QRect frame = WindowSystem::frameGeometry(windowHandle());
+    return frame.isValid() ? frame : frameGeometry();
+}
+
+bool TForm::unplacedCentre() const
+{
+    return !placed_ && !positionSet_ && position_ == TFormPosition::DesktopCenter;
+}
+
+QPoint TForm::centredPosition() const
+{
+    QRect r = frameGeometry();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        r.moveCenter(screen->availableGeometry().center());
+    return r.topLeft();
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && !settingStates_) {
+        const Qt::WindowStates states = windowState();
+        if (states == wantedStates()) {
+            reportDue_ = QDeadlineTimer();
+            reassertNormalGeometry(false);
+        } else if (!statesPending_ && reportDue_.hasExpired()) {
+            // Not a late report of an earlier request: the user changed it.
+            managerRestore_ = QRect();
+            takeOverStates(states);
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+// Leaving full screen or the maximised state, a window manager puts back the
+// geometry it kept, maybe after the window set its own: a geometry the
+// manager gives is answered with the window's normal one, until the X window
+// has that one (or the time for it is up). A move the user makes later is
+// the user's.
+void TForm::reassertNormalGeometry(bool reportedByX)
+{
+    if (!managerRestore_.isValid())
+        return;
+    // Only a geometry the X server reports tells where the window is; the
+    // toolkit's takes a geometry asked for at once.
+    if (restoreDue_.hasExpired() || (reportedByX && geometry() == managerRestore_)) {
+        managerRestore_ = QRect();
+        return;
+    }
+    if (!(windowState() & kAwayStates))
+        setGeometry(managerRestore_);
+}
+
+void TForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (event->spontaneous())
+        reassertNormalGeometry(true);
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->spontaneous())
+        reassertNormalGeometry(true);
+}
+
+void TForm::Show()
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    show();
+    activateWindow();
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // The native window exists and is not mapped yet: the frame it asks for
+    // is the one the window manager gives it.
+    if (titleOnlyFrame())
+        WindowSystem::setTitleOnlyFrame(windowHandle());
+    if (!placed_) {
+        // A window whose position was set before its first showing keeps it;
+        // otherwise it takes its placement, centred on the desktop.
+        if (unplacedCentre())
+            move(centredPosition());
+        placed_ = true;
+    }
+    runHandler([this] { OnShow(); });
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    runHandler([this] { OnClose(); });
+    event->accept();
+    emit Closed();
+}
+
+void TForm::runHandler(const std::function<void()> &handler)
+{
+    TApplication::RunHandler(handler);
+}

@@ -1,0 +1,25 @@
+# The platform layer's folders include one another in one direction only:
+# the media engine and the file formats know nothing of the widgets and the
+# desktop glue, and no part of the layer knows the windows.
+#   cmake -DSOURCE=<src folder> -P layering.cmake
+cmake_minimum_required(VERSION 3.25)
+set(allowed_engine engine files)
+set(allowed_files files)
+set(allowed_desktop desktop engine)
+set(allowed_widgets widgets desktop engine files)
+set(failed FALSE)
+foreach(folder engine files desktop widgets)
+    file(GLOB sources ${SOURCE}/platform/${folder}/*)
+    foreach(source ${sources})
+        file(STRINGS ${source} includes REGEX "^#include \"")
+        foreach(line ${includes})
+            if(line MATCHES "#include \"platform/([a-z]+)/")
+                if(NOT CMAKE_MATCH_1 IN_LIST allowed_${folder})
+                    message(SEND_ERROR "${source}: ${line}: ${folder}/ may not include ${CMAKE_MATCH_1}/")
+                endif()
+            elseif(line MATCHES "#include \"(Unit[0-9]|PlaySteps|ui_)")
+                message(SEND_ERROR "${source}: ${line}: the platform layer includes no window")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
