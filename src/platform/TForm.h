@@ -72,6 +72,12 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
+public:
+    // Hiding keeps the corner the window had on the screen.
+    void setVisible(bool visible) override;
+
+protected:
+
     // Runs a handler of the window; an error it raises goes to the
     // application's error handling (at start-up: ends the program).
     static void runHandler(const std::function<void()> &handler);
@@ -80,7 +86,8 @@ private:
     void moveFrame(QPoint topLeft);
     void applySize(QSize size);
     void keepOnScreen();
-    QRect outerFrame() const;
+    QPoint corner() const;
+    void rememberCorner();
     void applyWindowFlags();
     bool titleOnlyFrame() const;
     void changeStates(bool fullScreen, TWindowState state);
@@ -101,6 +108,8 @@ private:
     bool noBorderIcons_ = false;
     bool placed_ = false;
     bool positionSet_ = false;
+    QPoint corner_;            // the frame's corner as last asked for or seen on the screen
+    bool cornerKnown_ = false;
     bool fullScreen_ = false;
     TWindowState windowState_ = TWindowState::wsNormal;
     bool statesPending_ = false;
