@@ -54,6 +54,8 @@ public:
     // then the window hides (the main window ends the program).
     void Close() { close(); }
     void Show();
+    // Hiding keeps the corner the window had on the screen.
+    void setVisible(bool visible) override;
 
 signals:
     // The window has been closed (after its close handler ran).
@@ -71,12 +73,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-
-public:
-    // Hiding keeps the corner the window had on the screen.
-    void setVisible(bool visible) override;
-
-protected:
 
     // Runs a handler of the window; an error it raises goes to the
     // application's error handling (at start-up: ends the program).
