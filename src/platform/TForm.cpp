@@ -373,10 +373,8 @@ void TForm::reassertNormalGeometry(bool reportedByX)
 void TForm::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (event->spontaneous()) {
-        rememberCorner();
+    if (event->spontaneous())
         reassertNormalGeometry(true);
-    }
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -415,16 +413,14 @@ void TForm::showEvent(QShowEvent *event)
             move(corner_);
         }
         placed_ = true;
-    } else if (cornerKnown_) {
-        // Shown again, the window is put back at its corner. A manager that
-        // states no frame puts the frame where the window itself is when it
-        // is mapped: the window goes there, not the frame. Left to its own
-        // last position (inside the frame) it would move a frame's reach at
-        // every showing.
-        if (WindowSystem::statesFrames())
-            moveFrame(corner_);
-        else
-            setGeometry(QRect(corner_, size()));
+    } else if (cornerKnown_ && !WindowSystem::statesFrames()) {
+        // Shown again, a window sits where its frame's corner was, and the
+        // manager frames it there again. A manager that states no frame puts
+        // the frame where the window is when it is mapped, but the toolkit
+        // moves the window to where it was inside the frame first: the
+        // window is put at the corner itself, or it would move a frame's
+        // reach at every showing.
+        setGeometry(QRect(corner_, size()));
     }
     runHandler([this] { OnShow(); });
 }
