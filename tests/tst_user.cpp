@@ -175,11 +175,13 @@ private slots:
         settingsFile.write("[List]\nLast=0\nPos=0\n");
         settingsFile.close();
 
-        // A second start puts both windows back where the first left them,
-        // and closing it again writes the same places.
+        // Every further start puts both windows back where the first left
+        // them, and closing it again writes the same places.
         const QByteArray afterFirst = playAsAUser(home.path(), {384, 248}, {467, 242}, list);
-        const QByteArray afterSecond = restartAndClose(home.path(), afterFirst);
-        QCOMPARE(afterSecond, afterFirst);
+        for (int start = 2; start <= 5 && !QTest::currentTestFailed(); ++start) {
+            const QByteArray afterNext = restartAndClose(home.path(), afterFirst);
+            QCOMPARE(afterNext, afterFirst);
+        }
     }
 
 private:

@@ -28,22 +28,25 @@ TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window) {}
 void TForm::SetTop(int top)
 {
     positionSet_ = true;
-    moveFrame(QPoint(x(), top));
+    moveFrame(QPoint(Left(), top));
 }
 
 void TForm::SetLeft(int left)
 {
     positionSet_ = true;
-    moveFrame(QPoint(left, y()));
+    moveFrame(QPoint(left, Top()));
 }
 
 // Top and Left name the window's outer corner, frame included, both when
 // read and when set. A native window that exists but has no frame yet (the
 // show handler runs before the first mapping) asks the window manager to put
-// its frame there; a plain move would place the client area there instead.
-// The widget is moved as well, so that mapping it keeps the position.
+// its frame there, with north-west gravity; a plain move would place the
+// client area there instead. The widget is moved as well, so that mapping it
+// keeps the position.
 void TForm::moveFrame(QPoint topLeft)
 {
+    corner_ = topLeft;
+    cornerKnown_ = true;
     move(topLeft);
     if (QWindow *window = windowHandle(); window && window->handle())
         window->setFramePosition(topLeft);
@@ -281,20 +284,42 @@ void TForm::takeOverStates(Qt::WindowStates states)
 
 int TForm::Top() const
 {
-    return unplacedCentre() ? centredPosition().y() : outerFrame().y();
+    return corner().y();
 }
 
 int TForm::Left() const
 {
-    return unplacedCentre() ? centredPosition().x() : outerFrame().x();
+    return corner().x();
 }
 
-// The frame as the X server has it: the toolkit learns the frame's size
-// only with the window's next move or resize after the manager framed it.
-QRect TForm::outerFrame() const
+// The frame's corner as the window manager states it while the window is on
+// the screen. A hidden window sits where its frame's corner was, and the
+// reach of the frame it had may still be stated: it answers the corner it had
+// when it was last on the screen. Where the manager states no frame (a tiling
+// manager puts the window into its tile), the corner is the one asked for.
+QPoint TForm::corner() const
 {
-    const QRect frame = WindowSystem::frameGeometry(windowHandle());
-    return frame.isValid() ? frame : frameGeometry();
+    if (unplacedCentre())
+        return centredPosition();
+    if (const std::optional<QPoint> known = WindowSystem::frameCorner(windowHandle()))
+        return *known;
+    return cornerKnown_ ? corner_ : pos();
+}
+
+// Keeps the corner the window has on the screen, for when it is hidden.
+void TForm::rememberCorner()
+{
+    if (const std::optional<QPoint> known = WindowSystem::frameCorner(windowHandle())) {
+        corner_ = *known;
+        cornerKnown_ = true;
+    }
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (!visible && isVisible())
+        rememberCorner();
+    QWidget::setVisible(visible);
 }
 
 bool TForm::unplacedCentre() const
@@ -382,9 +407,20 @@ void TForm::showEvent(QShowEvent *event)
     if (!placed_) {
         // A window whose position was set before its first showing keeps it;
         // otherwise it takes its placement, centred on the desktop.
-        if (unplacedCentre())
-            move(centredPosition());
+        if (unplacedCentre()) {
+            corner_ = centredPosition();
+            cornerKnown_ = true;
+            move(corner_);
+        }
         placed_ = true;
+    } else if (cornerKnown_ && !WindowSystem::statesFrames()) {
+        // Shown again, a window sits where its frame's corner was, and the
+        // manager frames it there again. A manager that states no frame puts
+        // the frame where the window is when it is mapped, but the toolkit
+        // moves the window to where it was inside the frame first: the
+        // window is put at the corner itself, or it would move a frame's
+        // reach at every showing.
+        setGeometry(QRect(corner_, size()));
     }
     runHandler([this] { OnShow(); });
 }

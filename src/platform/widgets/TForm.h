@@ -54,6 +54,8 @@ public:
     // then the window hides (the main window ends the program).
     void Close() { close(); }
     void Show();
+    // Hiding keeps the corner the window had on the screen.
+    void setVisible(bool visible) override;
 
 signals:
     // The window has been closed (after its close handler ran).
@@ -80,7 +82,8 @@ private:
     void moveFrame(QPoint topLeft);
     void applySize(QSize size);
     void keepOnScreen();
-    QRect outerFrame() const;
+    QPoint corner() const;
+    void rememberCorner();
     void applyWindowFlags();
     bool titleOnlyFrame() const;
     void changeStates(bool fullScreen, TWindowState state);
@@ -101,6 +104,8 @@ private:
     bool noBorderIcons_ = false;
     bool placed_ = false;
     bool positionSet_ = false;
+    QPoint corner_;            // the frame's corner as last asked for or seen on the screen
+    bool cornerKnown_ = false;
     bool fullScreen_ = false;
     TWindowState windowState_ = TWindowState::wsNormal;
     bool statesPending_ = false;
