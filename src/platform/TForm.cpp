@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <utility>
@@ -117,10 +118,8 @@ void TForm::SetNoBorderIcons()
 
 void TForm::applyWindowFlags()
 {
-    Qt::WindowFlags flags = Qt::Window;
     switch (borderStyle_) {
     case TFormBorderStyle::None:
-        flags |= Qt::FramelessWindowHint;
         break;
     case TFormBorderStyle::Single:
         setFixedSize(size());
@@ -132,22 +131,63 @@ void TForm::applyWindowFlags()
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         break;
     }
-    if (titleOnlyFrame())
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (flags == windowFlags())
-        return;
     QWindow *window = windowHandle();
-    if (!window || !window->handle()) {
-        setWindowFlags(flags);
+    if (window && window->handle()) {
+        framePending_ = true;
+        // A leave asked for in the same handler is sent first.
+        if (!statesPending_)
+            realiseFrame();
         return;
     }
+    const Qt::WindowFlags flags = wantedFlags();
+    if (flags != windowFlags())
+        setWindowFlags(flags);
+}
+
+Qt::WindowFlags TForm::wantedFlags() const
+{
+    Qt::WindowFlags flags = Qt::Window;
+    if (borderStyle_ == TFormBorderStyle::None)
+        flags |= Qt::FramelessWindowHint;
+    if (titleOnlyFrame())
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    return flags;
+}
+
+// A window manager that changes the frame of a window it holds full screen
+// may go on showing the full-screen picture of the window after the leave,
+// over the window and dead to the mouse; the frame changes afterwards.
+bool TForm::frameWaits() const
+{
+    if (!isVisible() || !WindowSystem::windowManagerRunning())
+        return false;
+    if (fullScreen_)
+        return true;
+    return !leaveDue_.hasExpired() && WindowSystem::holdsFullScreen(windowHandle());
+}
+
+void TForm::realiseFrame()
+{
+    if (!framePending_ || frameWaits())
+        return;
+    framePending_ = false;
+    const Qt::WindowFlags flags = wantedFlags();
+    QWindow *window = windowHandle();
+    if (flags == windowFlags() || !window)
+        return;
     // A window on the screen keeps its native window: the window manager
     // redraws its frame in place, where a new native window would be mapped
     // anew and placed by the manager.
+    const bool framing = windowFlags().testFlag(Qt::FramelessWindowHint) && !flags.testFlag(Qt::FramelessWindowHint);
     overrideWindowFlags(flags);
     window->setFlags(flags);
     if (titleOnlyFrame())
         WindowSystem::setTitleOnlyFrame(window);
+    // A compositing manager may go on drawing the window as it was before
+    // the frame, shrunk into the frame and dead where it is not the
+    // window; taken in anew, the window is drawn as it is.
+    if (framing && isVisible() && WindowSystem::windowManagerRunning() && WindowSystem::compositing())
+        WindowSystem::manageAnew(window);
 }
 
 // A window with a border but no title-bar buttons.
@@ -225,6 +265,13 @@ void TForm::applyStates()
         if (manager)
             reportDue_.setRemainingTime(kManagerReportMs);
     }
+    if (manager && !(wanted & Qt::WindowFullScreen) && framePending_) {
+        // The manager confirms the leave by its record of the states; a
+        // manager that never does gets the time it has for reports.
+        leaveDue_.setRemainingTime(kManagerReportMs);
+        QTimer::singleShot(kManagerReportMs + 100, this, &TForm::realiseFrame);
+    }
+    realiseFrame();
     if (!isVisible())
         return;
     if (wanted & Qt::WindowFullScreen) {
@@ -251,6 +298,47 @@ void TForm::fill(const QRect &area)
 {
     if (QWindow *window = windowHandle())
         window->setGeometry(area);
+    followNativeWindow();
+}
+
+// The widget's geometry is the one the toolkit last asked for or was told by
+// the X server, as its native window has it. The toolkit leaves them apart
+// when the window manager answers a request with the geometry it reported
+// before (a tiling manager keeps the window in its tile), or when it reads
+// the position of an earlier configuration after a later one: the widget then
+// lays out and paints at a size and a place that the window does not have.
+void TForm::followNativeWindow()
+{
+    QWindow *window = windowHandle();
+    if (!window || !window->handle() || !isVisible())
+        return;
+    const QRect native = window->geometry();
+    if (native.size() != size()) {
+        QResizeEvent resize(native.size(), size());
+        QCoreApplication::sendEvent(window, &resize);
+    }
+    if (native.topLeft() != pos()) {
+        QMoveEvent move(native.topLeft(), pos());
+        QCoreApplication::sendEvent(window, &move);
+    }
+}
+
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (eventType == "xcb_generic_event_t") {
+        switch (WindowSystem::noticeOf(message, windowHandle())) {
+        case WindowSystem::Notice::Geometry:
+            // The toolkit takes the new geometry in after this event.
+            QMetaObject::invokeMethod(this, &TForm::followNativeWindow, Qt::QueuedConnection);
+            break;
+        case WindowSystem::Notice::States:
+            QMetaObject::invokeMethod(this, &TForm::realiseFrame, Qt::QueuedConnection);
+            break;
+        case WindowSystem::Notice::Other:
+            break;
+        }
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void TForm::restoreNormalGeometry()

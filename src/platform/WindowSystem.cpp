@@ -126,6 +126,85 @@ bool windowManagerRunning()
     return child != XCB_WINDOW_NONE && windowProperty(c, child, check) == child;
 }
 
+bool holdsFullScreen(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return false;
+    const xcb_atom_t fullScreen = atom(c, "_NET_WM_STATE_FULLSCREEN");
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                         0, 64),
+        nullptr);
+    bool result = false;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count && !result; ++i)
+            result = states[i] == fullScreen;
+    }
+    free(reply);
+    return result;
+}
+
+Notice noticeOf(const void *event, const QWindow *window)
+{
+    if (!event || !window || !window->handle())
+        return Notice::Other;
+    const auto *generic = static_cast<const xcb_generic_event_t *>(event);
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    // The high bit marks an event that another client sent: the manager's
+    // answer to a request it did not carry out is one.
+    switch (generic->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY:
+        return static_cast<const xcb_configure_notify_event_t *>(event)->window == id ? Notice::Geometry
+                                                                                      : Notice::Other;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *property = static_cast<const xcb_property_notify_event_t *>(event);
+        if (property->window != id)
+            return Notice::Other;
+        // Named once: property changes come often.
+        static const xcb_atom_t states = atom(connection(), "_NET_WM_STATE");
+        return property->atom == states ? Notice::States : Notice::Other;
+    }
+    default:
+        return Notice::Other;
+    }
+}
+
+bool compositing()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    xcb_get_selection_owner_reply_t *reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, "_NET_WM_CM_S0")), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    free(reply);
+    return owned;
+}
+
+void manageAnew(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return;
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t root = rootWindow(c);
+    // Withdrawn as the conventions say: unmapped, and the manager told so.
+    xcb_unmap_window(c, id);
+    xcb_unmap_notify_event_t unmap = {};
+    unmap.response_type = XCB_UNMAP_NOTIFY;
+    unmap.event = root;
+    unmap.window = id;
+    unmap.from_configure = 0;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&unmap));
+    xcb_map_window(c, id);
+    xcb_flush(c);
+}
+
 void setTitleOnlyFrame(QWindow *window)
 {
     xcb_connection_t *c = connection();

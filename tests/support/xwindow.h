@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QStringList>
@@ -32,3 +33,11 @@ struct XWindow {
 
 // A window manager runs on the display the tests use.
 bool xWindowManagerRunning();
+
+// What the screen shows in an area: the root window's picture, with every
+// window and frame on it as a compositing manager draws them.
+QImage screenPicture(const QRect &area);
+
+// How many pixels of two pictures of the same size differ visibly; every
+// pixel when the sizes differ.
+int visiblyDifferentPixels(const QImage &a, const QImage &b);
