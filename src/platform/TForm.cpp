@@ -265,6 +265,19 @@ void TForm::applyStates()
         if (manager)
             reportDue_.setRemainingTime(kManagerReportMs);
     }
+    if (manager) {
+        // The toolkit asks only for a change from the state it last heard
+        // of: a report of the manager that came before an earlier request
+        // was carried out leaves it believing in a state the manager no
+        // longer records. What the manager records is what counts.
+        const bool fullScreen = wanted & Qt::WindowFullScreen;
+        const bool maximised = wanted & Qt::WindowMaximized;
+        QWindow *window = windowHandle();
+        if (WindowSystem::holdsFullScreen(window) != fullScreen || WindowSystem::holdsMaximised(window) != maximised) {
+            WindowSystem::askStates(window, fullScreen, maximised);
+            reportDue_.setRemainingTime(kManagerReportMs);
+        }
+    }
     if (manager && !(wanted & Qt::WindowFullScreen) && framePending_) {
         // The manager confirms the leave by its record of the states; a
         // manager that never does gets the time it has for reports.
@@ -313,6 +326,8 @@ void TForm::followNativeWindow()
     if (!window || !window->handle() || !isVisible())
         return;
     const QRect native = window->geometry();
+    if (native == geometry())
+        return;
     if (native.size() != size()) {
         QResizeEvent resize(native.size(), size());
         QCoreApplication::sendEvent(window, &resize);
@@ -321,6 +336,9 @@ void TForm::followNativeWindow()
         QMoveEvent move(native.topLeft(), pos());
         QCoreApplication::sendEvent(window, &move);
     }
+    // Taken over here, a geometry the manager gave reaches the window in no
+    // event of the window system of its own.
+    reassertNormalGeometry(true);
 }
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)

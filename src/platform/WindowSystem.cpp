@@ -1,6 +1,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QList>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -126,26 +127,67 @@ bool windowManagerRunning()
     return child != XCB_WINDOW_NONE && windowProperty(c, child, check) == child;
 }
 
-bool holdsFullScreen(const QWindow *window)
+// The manager's record of the window's states.
+QList<xcb_atom_t> recordedStates(xcb_connection_t *c, const QWindow *window)
 {
-    xcb_connection_t *c = connection();
-    if (!c || !window || !window->handle())
-        return false;
-    const xcb_atom_t fullScreen = atom(c, "_NET_WM_STATE_FULLSCREEN");
+    QList<xcb_atom_t> result;
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
         c,
         xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM,
                          0, 64),
         nullptr);
-    bool result = false;
     if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
         const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
         const int count = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < count && !result; ++i)
-            result = states[i] == fullScreen;
+        for (int i = 0; i < count; ++i)
+            result << states[i];
     }
     free(reply);
     return result;
+}
+
+bool holdsFullScreen(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return false;
+    return recordedStates(c, window).contains(atom(c, "_NET_WM_STATE_FULLSCREEN"));
+}
+
+bool holdsMaximised(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return false;
+    const QList<xcb_atom_t> states = recordedStates(c, window);
+    return states.contains(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"))
+           && states.contains(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+void askStates(const QWindow *window, bool fullScreen, bool maximised)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return;
+    const xcb_window_t root = rootWindow(c);
+    // One message per change: action (0 remove, 1 add), first and second
+    // state, and the source 1 (an application).
+    auto ask = [&](bool add, xcb_atom_t first, xcb_atom_t second) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window->winId());
+        message.type = atom(c, "_NET_WM_STATE");
+        message.data.data32[0] = add ? 1 : 0;
+        message.data.data32[1] = first;
+        message.data.data32[2] = second;
+        message.data.data32[3] = 1;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    };
+    ask(maximised, atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    ask(fullScreen, atom(c, "_NET_WM_STATE_FULLSCREEN"), XCB_ATOM_NONE);
+    xcb_flush(c);
 }
 
 Notice noticeOf(const void *event, const QWindow *window)

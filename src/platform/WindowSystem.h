@@ -26,6 +26,13 @@ QMargins frameMargins(const QWindow *window);
 // (_NET_WM_STATE) holds full screen.
 bool holdsFullScreen(const QWindow *window);
 
+// True when the manager's record holds the window maximised both ways.
+bool holdsMaximised(const QWindow *window);
+
+// Asks the window manager, as the desktop conventions say, to add or remove
+// full screen and the maximised state of a mapped window.
+void askStates(const QWindow *window, bool fullScreen, bool maximised);
+
 // What an event of the X server tells about a window of the player.
 enum class Notice {
     Other,
