@@ -175,18 +175,17 @@ void TForm::realiseFrame()
     QWindow *window = windowHandle();
     if (flags == windowFlags() || !window)
         return;
-    // A window on the screen keeps its native window: the window manager
-    // redraws its frame in place, where a new native window would be mapped
-    // anew and placed by the manager.
-    const bool framing = windowFlags().testFlag(Qt::FramelessWindowHint) && !flags.testFlag(Qt::FramelessWindowHint);
+    // A window on the screen keeps its native window, and with it its place:
+    // a new native window would be placed by the manager.
+    const bool reframing = (windowFlags() ^ flags).testFlag(Qt::FramelessWindowHint);
     overrideWindowFlags(flags);
     window->setFlags(flags);
     if (titleOnlyFrame())
         WindowSystem::setTitleOnlyFrame(window);
-    // A compositing manager may go on drawing the window as it was before
-    // the frame, shrunk into the frame and dead where it is not the
-    // window; taken in anew, the window is drawn as it is.
-    if (framing && isVisible() && WindowSystem::windowManagerRunning() && WindowSystem::compositing())
+    // A compositing manager may go on drawing the window in the place and
+    // size of its old frame, stretched or shrunk, and dead where it is not
+    // the window; taken in anew, the window is drawn as it is.
+    if (reframing && isVisible() && WindowSystem::windowManagerRunning() && WindowSystem::compositing())
         WindowSystem::manageAnew(window);
 }
 
