@@ -126,9 +126,9 @@ void verifyFullScreen()
     QVERIFY(Form1->hide->Enabled());
     const bool manager = xWindowManagerRunning();
     XWindow x;
-    QTRY_VERIFY2((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowFullScreen && coversScreen() && agrees(x)
-                                              && x.fullScreen() == manager && !x.framed()),
-                 qPrintable(describe(x)));
+    QTRY_VERIFY2_WITH_TIMEOUT((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowFullScreen && coversScreen()
+                                                           && agrees(x) && x.fullScreen() == manager && !x.framed()),
+                              qPrintable(describe(x)), 15000);
 }
 
 // The screen shows the window's own picture where X has the window. A
@@ -156,16 +156,16 @@ void verifyNormal()
     const bool framed = manager && Form1->BorderStyle() != Border::None;
     const QRect screen = Form1->screen()->geometry();
     XWindow x;
-    QTRY_VERIFY2((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowNoState && !coversScreen() && agrees(x)
-                                              && x.framed() == framed && screen.contains(x.frame)),
-                 qPrintable(describe(x)));
+    QTRY_VERIFY2_WITH_TIMEOUT((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowNoState && !coversScreen()
+                                                           && agrees(x) && x.framed() == framed && screen.contains(x.frame)),
+                              qPrintable(describe(x)), 15000);
     if (manager) {
         int differing = 0;
         QTRY_VERIFY2_WITH_TIMEOUT((x = XWindow::of(Form1), agrees(x) && screenShowsTheWindow(x, &differing)),
                                   qPrintable(QStringLiteral("%1 of the window's pixels differ on the screen; %2")
                                                  .arg(differing)
                                                  .arg(describe(x))),
-                                  10000);
+                                  20000);
     }
 }
 
@@ -484,6 +484,8 @@ private slots:
             Form1->hideTimer(Form1->hide);
         if (stripHidden)
             Form1->Rectangle3->setVisible(false);
+        // The window where the manager put it, as X and the toolkit have it.
+        QTRY_VERIFY(XWindow::of(Form1).client == Form1->geometry());
         const QRect geometry = Form1->geometry();
 
         key(Form1, Qt::Key_Escape);

@@ -125,11 +125,13 @@ private slots:
         settingsFile.write("[List]\nLast=0\nPos=0\n");
         settingsFile.close();
 
-        // A second start puts both windows back where the first left them,
-        // and closing it again writes the same places.
+        // Every further start puts both windows back where the first left
+        // them, and closing it again writes the same places.
         const QByteArray afterFirst = playAsAUser(home.path(), {384, 248}, {467, 242}, list);
-        const QByteArray afterSecond = restartAndClose(home.path(), afterFirst);
-        QCOMPARE(afterSecond, afterFirst);
+        for (int start = 2; start <= 5 && !QTest::currentTestFailed(); ++start) {
+            const QByteArray afterNext = restartAndClose(home.path(), afterFirst);
+            QCOMPARE(afterNext, afterFirst);
+        }
     }
 
 private:
@@ -153,7 +155,12 @@ private:
     {
         startPlayer(process, home);
         const QString pid = QString::number(process.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(!(*main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!(*main = findWindow(pid, QStringLiteral("Толву"))).isEmpty(),
+                                  qPrintable(QStringLiteral("the player (%1) shows no window of its own; its output: %2")
+                                                 .arg(process.state() == QProcess::Running ? QStringLiteral("running")
+                                                                                           : QStringLiteral("ended"))
+                                                 .arg(QString::fromLocal8Bit(process.readAllStandardError()))),
+                                  20000);
         QTRY_COMPARE_WITH_TIMEOUT(framePosition(*main), playerAt, 10000);
     }
 

@@ -152,8 +152,11 @@ private slots:
         QVERIFY(forms.readHome("tolvu.settings.ini").contains("Last=0"));
     }
 
-    // Top and Left are the corner of the window's frame: what a close saves
-    // is where the next start puts the frame, start after start.
+    // Top and Left are the corner of the window's frame as the user sees it,
+    // whatever the manager's frame is made of: what a close saves is where
+    // the next start puts the frame, start after start. A manager that puts
+    // windows where it wants (a tiling one) leaves the saved places as they
+    // were.
     void placesRoundTrip_data()
     {
         QTest::addColumn<QByteArray>("settings");
@@ -165,36 +168,72 @@ private slots:
     void placesRoundTrip()
     {
         QFETCH(QByteArray, settings);
-        QPoint player(-1, -1), list(-1, -1);
+        const bool managerPlaces = xWindowManagerPlacesItself();
+        QPoint player = savedPlace(settings, QStringLiteral("Form"));
+        QPoint list = savedPlace(settings, QStringLiteral("List"));
         for (int round = 1; round <= 5; ++round) {
             Forms forms;
             if (!settings.isEmpty())
                 forms.writeHome(QStringLiteral("tolvu.settings.ini"), settings);
             forms.start();
             showPlayList();
-            if (round == 1 && settings.isEmpty()) {
+            if (round == 1 && settings.isEmpty() && !managerPlaces) {
                 // Without a settings file the window is centred on the desktop.
-                const QPoint centre = Form1->geometry().center();
+                const QPoint centre = XWindow::of(Form1).client.center();
                 const QPoint screen = Form1->screen()->availableGeometry().center();
                 QVERIFY2((centre - screen).manhattanLength() <= 2, "centred on the desktop");
             }
-            if (round > 1) {
-                QTRY_COMPARE(XWindow::of(Form1).frame.topLeft(), player);
-                QTRY_COMPARE(XWindow::of(Form2).frame.topLeft(), list);
+            if (!managerPlaces) {
+                if (!settings.isEmpty()) {
+                    QTRY_COMPARE(XWindow::of(Form1).frame.topLeft(), player);
+                    QTRY_COMPARE(XWindow::of(Form2).frame.topLeft(), list);
+                }
+                // Top and Left read the frame's corner as the X server has it.
+                QTRY_COMPARE(QPoint(Form1->Left(), Form1->Top()), XWindow::of(Form1).frame.topLeft());
+                QTRY_COMPARE(QPoint(Form2->Left(), Form2->Top()), XWindow::of(Form2).frame.topLeft());
             }
-            // Top and Left read the frame's corner as the X server has it.
-            QTRY_COMPARE(QPoint(Form1->Left(), Form1->Top()), XWindow::of(Form1).frame.topLeft());
-            QTRY_COMPARE(QPoint(Form2->Left(), Form2->Top()), XWindow::of(Form2).frame.topLeft());
+            // The play-list window is hidden at close, as it usually is.
+            Form1->bListClick(Form1->bList);
+            QTRY_VERIFY(!Form2->isVisible());
             forms.close();
             settings = forms.readHome(QStringLiteral("tolvu.settings.ini"));
             const QPoint savedPlayer = savedPlace(settings, QStringLiteral("Form"));
             const QPoint savedList = savedPlace(settings, QStringLiteral("List"));
-            if (round > 1) {
+            if (player != QPoint(-1, -1)) {
                 QCOMPARE(savedPlayer, player);
                 QCOMPARE(savedList, list);
             }
             player = savedPlayer;
             list = savedList;
+        }
+    }
+
+    // Hidden and shown again, the play-list window comes back where it was,
+    // time after time.
+    void playListWindowComesBackWhereItWas()
+    {
+        Forms forms;
+        forms.writeHome(QStringLiteral("tolvu.settings.ini"), "[List]\nTop=300\nLeft=350\n");
+        forms.start();
+        showPlayList();
+        // Framed and placed: the manager states the frame, where it does.
+        const bool statesFrames = xWindowManagerRunning() && !xWindowManagerPlacesItself();
+        XWindow first;
+        QTRY_VERIFY((first = XWindow::of(Form2)).found && (first.frameStated || !statesFrames));
+        const QPoint corner(Form2->Left(), Form2->Top());
+        for (int showing = 2; showing <= 4; ++showing) {
+            Form1->bListClick(Form1->bList);
+            QTRY_VERIFY(!Form2->isVisible());
+            QCOMPARE(QPoint(Form2->Left(), Form2->Top()), corner);
+            showPlayList();
+            XWindow x;
+            QTRY_VERIFY2((x = XWindow::of(Form2), x.client == first.client && x.frame == first.frame),
+                         qPrintable(QStringLiteral("showing %1: client %2,%3 frame %4,%5; first client %6,%7 frame %8,%9")
+                                        .arg(showing)
+                                        .arg(x.client.x()).arg(x.client.y()).arg(x.frame.x()).arg(x.frame.y())
+                                        .arg(first.client.x()).arg(first.client.y())
+                                        .arg(first.frame.x()).arg(first.frame.y())));
+            QCOMPARE(QPoint(Form2->Left(), Form2->Top()), corner);
         }
     }
 

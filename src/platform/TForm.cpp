@@ -29,22 +29,25 @@ TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window) {}
 void TForm::SetTop(int top)
 {
     positionSet_ = true;
-    moveFrame(QPoint(x(), top));
+    moveFrame(QPoint(Left(), top));
 }
 
 void TForm::SetLeft(int left)
 {
     positionSet_ = true;
-    moveFrame(QPoint(left, y()));
+    moveFrame(QPoint(left, Top()));
 }
 
 // Top and Left name the window's outer corner, frame included, both when
 // read and when set. A native window that exists but has no frame yet (the
 // show handler runs before the first mapping) asks the window manager to put
-// its frame there; a plain move would place the client area there instead.
-// The widget is moved as well, so that mapping it keeps the position.
+// its frame there, with north-west gravity; a plain move would place the
+// client area there instead. The widget is moved as well, so that mapping it
+// keeps the position.
 void TForm::moveFrame(QPoint topLeft)
 {
+    corner_ = topLeft;
+    cornerKnown_ = true;
     move(topLeft);
     if (QWindow *window = windowHandle(); window && window->handle())
         window->setFramePosition(topLeft);
@@ -386,20 +389,42 @@ void TForm::takeOverStates(Qt::WindowStates states)
 
 int TForm::Top() const
 {
-    return unplacedCentre() ? centredPosition().y() : outerFrame().y();
+    return corner().y();
 }
 
 int TForm::Left() const
 {
-    return unplacedCentre() ? centredPosition().x() : outerFrame().x();
+    return corner().x();
 }
 
-// The frame as the X server has it: the toolkit learns the frame's size
-// only with the window's next move or resize after the manager framed it.
-QRect TForm::outerFrame() const
+// The frame's corner as the window manager states it while the window is on
+// the screen. A hidden window sits where its frame's corner was, and the
+// reach of the frame it had may still be stated: it answers the corner it had
+// when it was last on the screen. Where the manager states no frame (a tiling
+// manager puts the window into its tile), the corner is the one asked for.
+QPoint TForm::corner() const
 {
-    const QRect frame = WindowSystem::frameGeometry(windowHandle());
-    return frame.isValid() ? frame : frameGeometry();
+    if (unplacedCentre())
+        return centredPosition();
+    if (const std::optional<QPoint> known = WindowSystem::frameCorner(windowHandle()))
+        return *known;
+    return cornerKnown_ ? corner_ : pos();
+}
+
+// Keeps the corner the window has on the screen, for when it is hidden.
+void TForm::rememberCorner()
+{
+    if (const std::optional<QPoint> known = WindowSystem::frameCorner(windowHandle())) {
+        corner_ = *known;
+        cornerKnown_ = true;
+    }
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (!visible && isVisible())
+        rememberCorner();
+    QWidget::setVisible(visible);
 }
 
 bool TForm::unplacedCentre() const
@@ -426,9 +451,25 @@ void TForm::changeEvent(QEvent *event)
             // Not a late report of an earlier request: the user changed it.
             managerRestore_ = QRect();
             takeOverStates(states);
+        } else if (!statesPending_) {
+            // A late report of an earlier request: the toolkit takes it for
+            // the window's state and would ask for no change from it, while
+            // the manager may go on to carry out the earlier request. The
+            // states wanted are asked for again.
+            QMetaObject::invokeMethod(this, &TForm::askWantedStatesAgain, Qt::QueuedConnection);
         }
     }
     QWidget::changeEvent(event);
+}
+
+void TForm::askWantedStatesAgain()
+{
+    const Qt::WindowStates wanted = wantedStates();
+    if (statesPending_ || windowState() == wanted || !isVisible())
+        return;
+    settingStates_ = true;
+    setWindowState(wanted);
+    settingStates_ = false;
 }
 
 // Leaving full screen or the maximised state, a window manager puts back the
@@ -453,8 +494,10 @@ void TForm::reassertNormalGeometry(bool reportedByX)
 void TForm::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (event->spontaneous())
+    if (event->spontaneous()) {
+        rememberCorner();
         reassertNormalGeometry(true);
+    }
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -487,9 +530,22 @@ void TForm::showEvent(QShowEvent *event)
     if (!placed_) {
         // A window whose position was set before its first showing keeps it;
         // otherwise it takes its placement, centred on the desktop.
-        if (unplacedCentre())
-            move(centredPosition());
+        if (unplacedCentre()) {
+            corner_ = centredPosition();
+            cornerKnown_ = true;
+            move(corner_);
+        }
         placed_ = true;
+    } else if (cornerKnown_) {
+        // Shown again, the window is put back at its corner. A manager that
+        // states no frame puts the frame where the window itself is when it
+        // is mapped: the window goes there, not the frame. Left to its own
+        // last position (inside the frame) it would move a frame's reach at
+        // every showing.
+        if (WindowSystem::statesFrames())
+            moveFrame(corner_);
+        else
+            setGeometry(QRect(corner_, size()));
     }
     runHandler([this] { OnShow(); });
 }

@@ -59,6 +59,8 @@ public:
     // then the window hides (the main window ends the program).
     void Close() { close(); }
     void Show();
+    // Hiding keeps the corner the window had on the screen.
+    void setVisible(bool visible) override;
 
 signals:
     // The window has been closed (after its close handler ran).
@@ -86,7 +88,8 @@ private:
     void moveFrame(QPoint topLeft);
     void applySize(QSize size);
     void keepOnScreen();
-    QRect outerFrame() const;
+    QPoint corner() const;
+    void rememberCorner();
     void applyWindowFlags();
     Qt::WindowFlags wantedFlags() const;
     void realiseFrame();
@@ -102,6 +105,7 @@ private:
     void fill(const QRect &area);
     void restoreNormalGeometry();
     void takeOverStates(Qt::WindowStates states);
+    void askWantedStatesAgain();
     void reassertNormalGeometry(bool reportedByX);
     bool unplacedCentre() const;
     QPoint centredPosition() const;
@@ -111,6 +115,8 @@ private:
     bool noBorderIcons_ = false;
     bool placed_ = false;
     bool positionSet_ = false;
+    QPoint corner_;            // the frame's corner as last asked for or seen on the screen
+    bool cornerKnown_ = false;
     bool fullScreen_ = false;
     TWindowState windowState_ = TWindowState::wsNormal;
     bool framePending_ = false;   // a border style waits for the window to leave full screen

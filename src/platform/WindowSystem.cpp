@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -58,9 +59,74 @@ QRect rootGeometry(xcb_connection_t *c, xcb_window_t window, xcb_window_t root)
     return result;
 }
 
+// The frame's reach on each side as the manager states it, or none.
+std::optional<QMargins> statedExtents(xcb_connection_t *c, xcb_window_t window)
+{
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> margins;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        // left, right, top, bottom
+        margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    free(reply);
+    return margins;
+}
+
+// The ancestor of a window that is a child of the root window: the manager's
+// frame, or the window itself where nobody put it into a frame. None when
+// the tree cannot be read.
+xcb_window_t topAncestor(xcb_connection_t *c, xcb_window_t window)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return window;
+        window = parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+bool viewable(xcb_connection_t *c, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return result;
+}
+
 } // namespace
 
 namespace WindowSystem {
+
+std::optional<QPoint> frameCorner(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return std::nullopt;
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    if (!viewable(c, id))
+        return std::nullopt;
+    const QRect client = rootGeometry(c, id, rootWindow(c));
+    const xcb_window_t frame = topAncestor(c, id);
+    if (!client.isValid() || frame == XCB_WINDOW_NONE)
+        return std::nullopt;
+    // A window no frame holds is its own corner. Some managers leave the
+    // reach of a frame they have taken away stated on the window.
+    if (frame == id)
+        return client.topLeft();
+    if (const std::optional<QMargins> extents = statedExtents(c, id))
+        return client.topLeft() - QPoint(extents->left(), extents->top());
+    return std::nullopt;
+}
 
 // The manager's own statement of its frame, which stays the same while the
 // window and its frame are resized one after the other; where a manager
@@ -71,20 +137,8 @@ QMargins frameMargins(const QWindow *window)
     if (!c || !window || !window->handle())
         return {};
     const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    QMargins margins;
-    bool stated = false;
-    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
-        // left, right, top, bottom
-        margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        stated = true;
-    }
-    free(reply);
-    if (stated)
-        return margins;
+    if (const std::optional<QMargins> extents = statedExtents(c, id))
+        return *extents;
     const QRect frame = frameGeometry(window);
     const QRect client = rootGeometry(c, id, rootWindow(c));
     if (!frame.isValid() || !client.isValid())
@@ -99,19 +153,8 @@ QRect frameGeometry(const QWindow *window)
     xcb_connection_t *c = connection();
     if (!c || !window || !window->handle() || !window->isVisible())
         return {};
-    xcb_window_t current = static_cast<xcb_window_t>(window->winId());
-    for (int depth = 0; depth < 16; ++depth) {
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr);
-        if (!tree)
-            return {};
-        const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        free(tree);
-        if (parent == root || parent == XCB_WINDOW_NONE)
-            return rootGeometry(c, current, root);
-        current = parent;
-    }
-    return {};
+    const xcb_window_t frame = topAncestor(c, static_cast<xcb_window_t>(window->winId()));
+    return frame == XCB_WINDOW_NONE ? QRect() : rootGeometry(c, frame, rootWindow(c));
 }
 
 // A manager that follows the desktop conventions names a check window on the
@@ -245,6 +288,25 @@ void manageAnew(QWindow *window)
                    reinterpret_cast<const char *>(&unmap));
     xcb_map_window(c, id);
     xcb_flush(c);
+}
+
+bool statesFrames()
+{
+    xcb_connection_t *c = connection();
+    if (!c || !windowManagerRunning())
+        return true;
+    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, rootWindow(c), supported, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    bool stated = false;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        stated = std::find(atoms, atoms + count, extents) != atoms + count;
+    }
+    free(reply);
+    return stated;
 }
 
 void setTitleOnlyFrame(QWindow *window)

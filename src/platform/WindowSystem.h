@@ -3,6 +3,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include <optional>
+
 class QWindow;
 
 // What the player asks of the X window system beyond the toolkit.
@@ -17,6 +19,22 @@ bool windowManagerRunning();
 // server has it now: the window manager's frame around it, or the window
 // itself where nobody frames it. Empty for a window not on the screen.
 QRect frameGeometry(const QWindow *window);
+
+// True where no window manager runs or the one that runs states the reach
+// of the frames it draws (_NET_FRAME_EXTENTS); false for a manager that puts
+// windows into frames of its own without saying so (a tiling manager).
+bool statesFrames();
+
+// The outer corner of the window's frame on the screen, in the terms every
+// window manager agrees on: the window's own position less the left and top
+// reach of the frame the manager states it draws (_NET_FRAME_EXTENTS), or
+// the window's position itself where nobody put it into a frame. Placed
+// there with north-west gravity, the frame comes back to it. None for a
+// window that is not on the screen (a hidden window's stated reach may be
+// stale), and none where a manager frames the window without stating the
+// reach: its frame window's geometry may hold invisible borders, an X border
+// or a whole tile.
+std::optional<QPoint> frameCorner(const QWindow *window);
 
 // How far the frame reaches beyond the window on each side, as the X server
 // has it now; none where nobody frames the window.

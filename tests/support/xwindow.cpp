@@ -58,6 +58,17 @@ QRect rootGeometry(Display *d, Window w)
     return QRect(rx, ry, int(width), int(height));
 }
 
+// A window's outer rectangle, X border included, in its parent's coordinates.
+QRect outerGeometry(Display *d, Window w)
+{
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, w, &root, &x, &y, &width, &height, &border, &depth))
+        return {};
+    return QRect(x, y, int(width + 2 * border), int(height + 2 * border));
+}
+
 // The ancestor of a window that is a child of the root window: the
 // manager's frame, or the window itself when nobody framed it.
 Window topAncestor(Display *d, Window w)
@@ -95,7 +106,15 @@ XWindow XWindow::ofId(unsigned long id)
         return facts;
     facts.found = true;
     facts.client = rootGeometry(d, w);
-    facts.frame = rootGeometry(d, topAncestor(d, w));
+    const QList<unsigned long> extents = property(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    const Window frameWindow = topAncestor(d, w);
+    // A hidden window's stated reach may be left from when it was shown, and
+    // some managers leave it stated when they take a window out of its frame.
+    facts.frameStated = extents.size() == 4 && attributes.map_state == IsViewable && frameWindow != w;
+    if (facts.frameStated)
+        facts.frame = facts.client.marginsAdded(QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3])));
+    else
+        facts.frame = outerGeometry(d, frameWindow);
     facts.states = atomNames(d, property(d, w, "_NET_WM_STATE", XA_ATOM));
     facts.allowedActions = atomNames(d, property(d, w, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM));
     for (unsigned long v : property(d, w, "_MOTIF_WM_HINTS", AnyPropertyType))
@@ -161,4 +180,16 @@ int visiblyDifferentPixels(const QImage &a, const QImage &b)
         }
     }
     return count;
+}
+
+bool xWindowManagerPlacesItself()
+{
+    if (!xWindowManagerRunning())
+        return false;
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return false;
+    Display *d = display.get();
+    return !atomNames(d, property(d, DefaultRootWindow(d), "_NET_SUPPORTED", XA_ATOM))
+                .contains(QStringLiteral("_NET_FRAME_EXTENTS"));
 }

@@ -13,7 +13,11 @@ class QWidget;
 struct XWindow {
     bool found = false;
     QRect client;                 // the window's own area, in screen coordinates
-    QRect frame;                  // with the manager's frame; the client area when unframed
+    // With the manager's frame as the user sees it: the client area and the
+    // reach the manager states (_NET_FRAME_EXTENTS); where it states none,
+    // the outer edge of the frame window (the client area when unframed).
+    QRect frame;
+    bool frameStated = false;     // the manager states the reach of its frame
     QStringList states;           // _NET_WM_STATE, as atom names
     QStringList allowedActions;   // _NET_WM_ALLOWED_ACTIONS, as atom names
     QList<quint32> motifHints;    // _MOTIF_WM_HINTS: flags, functions, decorations, ...
@@ -41,3 +45,7 @@ QImage screenPicture(const QRect &area);
 // How many pixels of two pictures of the same size differ visibly; every
 // pixel when the sizes differ.
 int visiblyDifferentPixels(const QImage &a, const QImage &b);
+
+// A window manager runs and puts windows where it wants without stating a
+// frame (a tiling manager): a window's place on the screen is its own.
+bool xWindowManagerPlacesItself();
