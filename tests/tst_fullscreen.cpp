@@ -126,25 +126,47 @@ void verifyFullScreen()
     QVERIFY(Form1->hide->Enabled());
     const bool manager = xWindowManagerRunning();
     XWindow x;
-    QTRY_VERIFY2((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowFullScreen && coversScreen() && agrees(x)
-                                              && x.fullScreen() == manager && !x.framed()),
-                 qPrintable(describe(x)));
+    QTRY_VERIFY2_WITH_TIMEOUT((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowFullScreen && coversScreen()
+                                                           && agrees(x) && x.fullScreen() == manager && !x.framed()),
+                              qPrintable(describe(x)), 15000);
+}
+
+// The screen shows the window's own picture where X has the window. A
+// window manager that draws windows itself (a compositing one) may go on
+// showing an old picture of the window, stretched or shrunk, over the real
+// one. Without a manager other programs' windows may cover the window.
+bool screenShowsTheWindow(const XWindow &x, int *differing)
+{
+    const QImage own = Form1->grab().toImage();
+    *differing = visiblyDifferentPixels(screenPicture(x.client), own);
+    // The pointer and a blinking caret may differ; a stale picture differs
+    // almost everywhere.
+    return *differing * 50 < own.width() * own.height();
 }
 
 // An ordinary window: neither full screen nor maximised anywhere, whole on
-// the screen with its frame.
+// the screen with its frame, and shown on the screen as it is.
 void verifyNormal()
 {
     QVERIFY(!Form1->FullScreen());
     QCOMPARE(Form1->WindowState(), TForm::TWindowState::wsNormal);
     QVERIFY(!Form1->fScreen->isChecked());
     QVERIFY(!Form1->hide->Enabled());
-    const bool framed = xWindowManagerRunning() && !frameless();
+    const bool manager = xWindowManagerRunning();
+    const bool framed = manager && Form1->BorderStyle() != Border::None;
     const QRect screen = Form1->screen()->geometry();
     XWindow x;
-    QTRY_VERIFY2((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowNoState && !coversScreen() && agrees(x)
-                                              && x.framed() == framed && screen.contains(x.frame)),
-                 qPrintable(describe(x)));
+    QTRY_VERIFY2_WITH_TIMEOUT((x = XWindow::of(Form1), Form1->windowState() == Qt::WindowNoState && !coversScreen()
+                                                           && agrees(x) && x.framed() == framed && screen.contains(x.frame)),
+                              qPrintable(describe(x)), 15000);
+    if (manager) {
+        int differing = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT((x = XWindow::of(Form1), agrees(x) && screenShowsTheWindow(x, &differing)),
+                                  qPrintable(QStringLiteral("%1 of the window's pixels differ on the screen; %2")
+                                                 .arg(differing)
+                                                 .arg(describe(x))),
+                                  20000);
+    }
 }
 
 } // namespace
@@ -194,8 +216,9 @@ private slots:
         verifyFullScreen();
         QVERIFY(Form1->ToolBar1->isVisible());
         QCOMPARE(Form1->Rectangle3->isVisible(), !stripHiddenBefore);
+        // The border style set in full screen shows once the window has
+        // left it.
         QCOMPARE(Form1->BorderStyle(), border);
-        QCOMPARE(frameless(), border == Border::None);
         // F9 alone hands the focus to the client panel.
         if (way == Way::Key)
             QCOMPARE(Form1->focusWidget(), Form1->Panel1);
@@ -461,6 +484,8 @@ private slots:
             Form1->hideTimer(Form1->hide);
         if (stripHidden)
             Form1->Rectangle3->setVisible(false);
+        // The window where the manager put it, as X and the toolkit have it.
+        QTRY_VERIFY(XWindow::of(Form1).client == Form1->geometry());
         const QRect geometry = Form1->geometry();
 
         key(Form1, Qt::Key_Escape);

@@ -140,6 +140,48 @@ bool xWindowManagerRunning()
     return !check.isEmpty() && property(d, Window(check.first()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check;
 }
 
+QImage screenPicture(const QRect &area)
+{
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display || area.isEmpty())
+        return {};
+    Display *d = display.get();
+    XImage *image = XGetImage(d, DefaultRootWindow(d), area.x(), area.y(), unsigned(area.width()),
+                              unsigned(area.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage picture(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            line[x] = qRgb(int((pixel & image->red_mask) >> 16), int((pixel & image->green_mask) >> 8),
+                           int(pixel & image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+int visiblyDifferentPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return qMax(a.width() * a.height(), b.width() * b.height());
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            if (qAbs(qRed(p[x]) - qRed(q[x])) > 24 || qAbs(qGreen(p[x]) - qGreen(q[x])) > 24
+                || qAbs(qBlue(p[x]) - qBlue(q[x])) > 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
 bool xWindowManagerPlacesItself()
 {
     if (!xWindowManagerRunning())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QStringList>
@@ -36,6 +37,15 @@ struct XWindow {
 
 // A window manager runs on the display the tests use.
 bool xWindowManagerRunning();
+
+// What the screen shows in an area: the root window's picture, with every
+// window and frame on it as a compositing manager draws them.
+QImage screenPicture(const QRect &area);
+
+// How many pixels of two pictures of the same size differ visibly; every
+// pixel when the sizes differ.
+int visiblyDifferentPixels(const QImage &a, const QImage &b);
+
 // A window manager runs and puts windows where it wants without stating a
 // frame (a tiling manager): a window's place on the screen is its own.
 bool xWindowManagerPlacesItself();

@@ -1,6 +1,7 @@
 #include "platform/desktop/WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QList>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -167,6 +168,126 @@ bool windowManagerRunning()
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
     const xcb_window_t child = windowProperty(c, rootWindow(c), check);
     return child != XCB_WINDOW_NONE && windowProperty(c, child, check) == child;
+}
+
+// The manager's record of the window's states.
+QList<xcb_atom_t> recordedStates(xcb_connection_t *c, const QWindow *window)
+{
+    QList<xcb_atom_t> result;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                         0, 64),
+        nullptr);
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto *states = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i)
+            result << states[i];
+    }
+    free(reply);
+    return result;
+}
+
+bool holdsFullScreen(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return false;
+    return recordedStates(c, window).contains(atom(c, "_NET_WM_STATE_FULLSCREEN"));
+}
+
+bool holdsMaximised(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return false;
+    const QList<xcb_atom_t> states = recordedStates(c, window);
+    return states.contains(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"))
+           && states.contains(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+void askStates(const QWindow *window, bool fullScreen, bool maximised)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return;
+    const xcb_window_t root = rootWindow(c);
+    // One message per change: action (0 remove, 1 add), first and second
+    // state, and the source 1 (an application).
+    auto ask = [&](bool add, xcb_atom_t first, xcb_atom_t second) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window->winId());
+        message.type = atom(c, "_NET_WM_STATE");
+        message.data.data32[0] = add ? 1 : 0;
+        message.data.data32[1] = first;
+        message.data.data32[2] = second;
+        message.data.data32[3] = 1;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    };
+    ask(maximised, atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    ask(fullScreen, atom(c, "_NET_WM_STATE_FULLSCREEN"), XCB_ATOM_NONE);
+    xcb_flush(c);
+}
+
+Notice noticeOf(const void *event, const QWindow *window)
+{
+    if (!event || !window || !window->handle())
+        return Notice::Other;
+    const auto *generic = static_cast<const xcb_generic_event_t *>(event);
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    // The high bit marks an event that another client sent: the manager's
+    // answer to a request it did not carry out is one.
+    switch (generic->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY:
+        return static_cast<const xcb_configure_notify_event_t *>(event)->window == id ? Notice::Geometry
+                                                                                      : Notice::Other;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *property = static_cast<const xcb_property_notify_event_t *>(event);
+        if (property->window != id)
+            return Notice::Other;
+        // Named once: property changes come often.
+        static const xcb_atom_t states = atom(connection(), "_NET_WM_STATE");
+        return property->atom == states ? Notice::States : Notice::Other;
+    }
+    default:
+        return Notice::Other;
+    }
+}
+
+bool compositing()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    xcb_get_selection_owner_reply_t *reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, "_NET_WM_CM_S0")), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    free(reply);
+    return owned;
+}
+
+void manageAnew(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return;
+    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t root = rootWindow(c);
+    // Withdrawn as the conventions say: unmapped, and the manager told so.
+    xcb_unmap_window(c, id);
+    xcb_unmap_notify_event_t unmap = {};
+    unmap.response_type = XCB_UNMAP_NOTIFY;
+    unmap.event = root;
+    unmap.window = id;
+    unmap.from_configure = 0;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&unmap));
+    xcb_map_window(c, id);
+    xcb_flush(c);
 }
 
 bool statesFrames()

@@ -40,6 +40,36 @@ std::optional<QPoint> frameCorner(const QWindow *window);
 // has it now; none where nobody frames the window.
 QMargins frameMargins(const QWindow *window);
 
+// True when the window manager's record of the window's states
+// (_NET_WM_STATE) holds full screen.
+bool holdsFullScreen(const QWindow *window);
+
+// True when the manager's record holds the window maximised both ways.
+bool holdsMaximised(const QWindow *window);
+
+// Asks the window manager, as the desktop conventions say, to add or remove
+// full screen and the maximised state of a mapped window.
+void askStates(const QWindow *window, bool fullScreen, bool maximised);
+
+// What an event of the X server tells about a window of the player.
+enum class Notice {
+    Other,
+    Geometry,   // its geometry has changed, or the manager answered a request for one
+    States,     // the manager's record of its states has changed
+};
+// `event` is an event of the X connection as the toolkit hands it on
+// ("xcb_generic_event_t").
+Notice noticeOf(const void *event, const QWindow *window);
+
+// True when a compositing manager draws the screen (it owns the selection
+// _NET_WM_CM_S0 of the first screen).
+bool compositing();
+
+// Hands a mapped window back to the window manager and maps it again, so
+// that the manager takes it in anew, with the frame it now asks for, where
+// it is.
+void manageAnew(QWindow *window);
+
 // Asks the window manager for a frame with a title and a border but no
 // title-bar buttons and no resizing: moving is all the frame offers. Some
 // managers draw buttons on every titled window all the same (openbox its

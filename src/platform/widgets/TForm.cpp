@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <utility>
@@ -120,10 +121,8 @@ void TForm::SetNoBorderIcons()
 
 void TForm::applyWindowFlags()
 {
-    Qt::WindowFlags flags = Qt::Window;
     switch (borderStyle_) {
     case TFormBorderStyle::None:
-        flags |= Qt::FramelessWindowHint;
         break;
     case TFormBorderStyle::Single:
         setFixedSize(size());
@@ -135,22 +134,62 @@ void TForm::applyWindowFlags()
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         break;
     }
-    if (titleOnlyFrame())
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (flags == windowFlags())
-        return;
     QWindow *window = windowHandle();
-    if (!window || !window->handle()) {
-        setWindowFlags(flags);
+    if (window && window->handle()) {
+        framePending_ = true;
+        // A leave asked for in the same handler is sent first.
+        if (!statesPending_)
+            realiseFrame();
         return;
     }
-    // A window on the screen keeps its native window: the window manager
-    // redraws its frame in place, where a new native window would be mapped
-    // anew and placed by the manager.
+    const Qt::WindowFlags flags = wantedFlags();
+    if (flags != windowFlags())
+        setWindowFlags(flags);
+}
+
+Qt::WindowFlags TForm::wantedFlags() const
+{
+    Qt::WindowFlags flags = Qt::Window;
+    if (borderStyle_ == TFormBorderStyle::None)
+        flags |= Qt::FramelessWindowHint;
+    if (titleOnlyFrame())
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    return flags;
+}
+
+// A window manager that changes the frame of a window it holds full screen
+// may go on showing the full-screen picture of the window after the leave,
+// over the window and dead to the mouse; the frame changes afterwards.
+bool TForm::frameWaits() const
+{
+    if (!isVisible() || !WindowSystem::windowManagerRunning())
+        return false;
+    if (fullScreen_)
+        return true;
+    return !leaveDue_.hasExpired() && WindowSystem::holdsFullScreen(windowHandle());
+}
+
+void TForm::realiseFrame()
+{
+    if (!framePending_ || frameWaits())
+        return;
+    framePending_ = false;
+    const Qt::WindowFlags flags = wantedFlags();
+    QWindow *window = windowHandle();
+    if (flags == windowFlags() || !window)
+        return;
+    // A window on the screen keeps its native window, and with it its place:
+    // a new native window would be placed by the manager.
+    const bool reframing = (windowFlags() ^ flags).testFlag(Qt::FramelessWindowHint);
     overrideWindowFlags(flags);
     window->setFlags(flags);
     if (titleOnlyFrame())
         WindowSystem::setTitleOnlyFrame(window);
+    // A compositing manager may go on drawing the window in the place and
+    // size of its old frame, stretched or shrunk, and dead where it is not
+    // the window; taken in anew, the window is drawn as it is.
+    if (reframing && isVisible() && WindowSystem::windowManagerRunning() && WindowSystem::compositing())
+        WindowSystem::manageAnew(window);
 }
 
 // A window with a border but no title-bar buttons.
@@ -228,6 +267,26 @@ void TForm::applyStates()
         if (manager)
             reportDue_.setRemainingTime(kManagerReportMs);
     }
+    if (manager) {
+        // The toolkit asks only for a change from the state it last heard
+        // of: a report of the manager that came before an earlier request
+        // was carried out leaves it believing in a state the manager no
+        // longer records. What the manager records is what counts.
+        const bool fullScreen = wanted & Qt::WindowFullScreen;
+        const bool maximised = wanted & Qt::WindowMaximized;
+        QWindow *window = windowHandle();
+        if (WindowSystem::holdsFullScreen(window) != fullScreen || WindowSystem::holdsMaximised(window) != maximised) {
+            WindowSystem::askStates(window, fullScreen, maximised);
+            reportDue_.setRemainingTime(kManagerReportMs);
+        }
+    }
+    if (manager && !(wanted & Qt::WindowFullScreen) && framePending_) {
+        // The manager confirms the leave by its record of the states; a
+        // manager that never does gets the time it has for reports.
+        leaveDue_.setRemainingTime(kManagerReportMs);
+        QTimer::singleShot(kManagerReportMs + 100, this, &TForm::realiseFrame);
+    }
+    realiseFrame();
     if (!isVisible())
         return;
     if (wanted & Qt::WindowFullScreen) {
@@ -254,6 +313,52 @@ void TForm::fill(const QRect &area)
 {
     if (QWindow *window = windowHandle())
         window->setGeometry(area);
+    followNativeWindow();
+}
+
+// The widget's geometry is the one the toolkit last asked for or was told by
+// the X server, as its native window has it. The toolkit leaves them apart
+// when the window manager answers a request with the geometry it reported
+// before (a tiling manager keeps the window in its tile), or when it reads
+// the position of an earlier configuration after a later one: the widget then
+// lays out and paints at a size and a place that the window does not have.
+void TForm::followNativeWindow()
+{
+    QWindow *window = windowHandle();
+    if (!window || !window->handle() || !isVisible())
+        return;
+    const QRect native = window->geometry();
+    if (native == geometry())
+        return;
+    if (native.size() != size()) {
+        QResizeEvent resize(native.size(), size());
+        QCoreApplication::sendEvent(window, &resize);
+    }
+    if (native.topLeft() != pos()) {
+        QMoveEvent move(native.topLeft(), pos());
+        QCoreApplication::sendEvent(window, &move);
+    }
+    // Taken over here, a geometry the manager gave reaches the window in no
+    // event of the window system of its own.
+    reassertNormalGeometry(true);
+}
+
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (eventType == "xcb_generic_event_t") {
+        switch (WindowSystem::noticeOf(message, windowHandle())) {
+        case WindowSystem::Notice::Geometry:
+            // The toolkit takes the new geometry in after this event.
+            QMetaObject::invokeMethod(this, &TForm::followNativeWindow, Qt::QueuedConnection);
+            break;
+        case WindowSystem::Notice::States:
+            QMetaObject::invokeMethod(this, &TForm::realiseFrame, Qt::QueuedConnection);
+            break;
+        case WindowSystem::Notice::Other:
+            break;
+        }
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void TForm::restoreNormalGeometry()
@@ -346,9 +451,25 @@ void TForm::changeEvent(QEvent *event)
             // Not a late report of an earlier request: the user changed it.
             managerRestore_ = QRect();
             takeOverStates(states);
+        } else if (!statesPending_) {
+            // A late report of an earlier request: the toolkit takes it for
+            // the window's state and would ask for no change from it, while
+            // the manager may go on to carry out the earlier request. The
+            // states wanted are asked for again.
+            QMetaObject::invokeMethod(this, &TForm::askWantedStatesAgain, Qt::QueuedConnection);
         }
     }
     QWidget::changeEvent(event);
+}
+
+void TForm::askWantedStatesAgain()
+{
+    const Qt::WindowStates wanted = wantedStates();
+    if (statesPending_ || windowState() == wanted || !isVisible())
+        return;
+    settingStates_ = true;
+    setWindowState(wanted);
+    settingStates_ = false;
 }
 
 // Leaving full screen or the maximised state, a window manager puts back the

@@ -32,6 +32,11 @@ public:
     TFormPosition Position() const { return position_; }
     void SetPosition(TFormPosition position) { position_ = position; }
 
+    // The border style as last set. A window on the screen takes a new
+    // frame only outside full screen: a style set while the window is full
+    // screen (where no frame shows) is realised once the window manager no
+    // longer holds it full screen, or at the latest two seconds after the
+    // leave was asked for.
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle style);
     // No title-bar buttons at all (a window the user closes by its own buttons).
@@ -73,6 +78,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
     // Runs a handler of the window; an error it raises goes to the
     // application's error handling (at start-up: ends the program).
@@ -85,6 +91,10 @@ private:
     QPoint corner() const;
     void rememberCorner();
     void applyWindowFlags();
+    Qt::WindowFlags wantedFlags() const;
+    void realiseFrame();
+    bool frameWaits() const;
+    void followNativeWindow();
     bool titleOnlyFrame() const;
     void changeStates(bool fullScreen, TWindowState state);
     bool fillsScreen() const;
@@ -95,6 +105,7 @@ private:
     void fill(const QRect &area);
     void restoreNormalGeometry();
     void takeOverStates(Qt::WindowStates states);
+    void askWantedStatesAgain();
     void reassertNormalGeometry(bool reportedByX);
     bool unplacedCentre() const;
     QPoint centredPosition() const;
@@ -108,10 +119,12 @@ private:
     bool cornerKnown_ = false;
     bool fullScreen_ = false;
     TWindowState windowState_ = TWindowState::wsNormal;
+    bool framePending_ = false;   // a border style waits for the window to leave full screen
+    QDeadlineTimer leaveDue_;     // until then a leave asked for may still be unconfirmed
     bool statesPending_ = false;
     bool settingStates_ = false;
     QRect normalGeometry_;   // while full screen or maximised: where the window returns
-    QRect managerRestore_;
+    QRect managerRestore_;   // the normal geometry to set again once the window manager has left its state
     QDeadlineTimer restoreDue_;  // until then the manager's geometries are answered with managerRestore_
-    QDeadlineTimer reportDue_;  // until then a differing report of the manager is a late one   // the normal geometry to set again once the window manager has left its state
+    QDeadlineTimer reportDue_;  // until then a differing report of the manager is a late one
 };
